@@ -1,0 +1,37 @@
+# Shared settings of every target we build.
+function(paxtell_set_options target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(PAXTELL_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    target_compile_definitions(${target} PRIVATE
+        QT_NO_KEYWORDS QT_NO_FOREACH QT_NO_URL_CAST_FROM_STRING)
+endfunction()
+
+# One library per folder: every .cpp of the folder, public headers included as "folder/x.h".
+# usage: paxtell_library(name [LINK dep...] [SHARED])
+function(paxtell_library name)
+    cmake_parse_arguments(ARG "SHARED" "" "LINK" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(ARG_SHARED)
+        add_library(${name} SHARED ${sources} ${headers})
+    else()
+        add_library(${name} STATIC ${sources} ${headers})
+    endif()
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LINK})
+    paxtell_set_options(${name})
+endfunction()
+
+# One test program per folder of tests/, every test registered with CTest.
+# usage: paxtell_test(name LINK dep...)
+function(paxtell_test name)
+    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_LINK} paxtell_testsupport)
+    paxtell_set_options(${name})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything (warnings are errors) and runs the whole test suite
+# inside a private network namespace with only loopback up, with a throw-away home folder.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build/test"
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPAXTELL_WERROR=ON >/dev/null
+cmake --build "$build"
+exec unshare --net -- "$root/scripts/run-tests-isolated.sh" "$build"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace pax {
+
+// The one text equality of the system: keys, names, tags and flags compare without letter case.
+inline bool textEquals(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The form under which a case-blind table files a key; two keys are one key when their folded
+// forms are equal.
+inline QString foldedKey(const QString& key) {
+    return key.toCaseFolded();
+}
+
+// Position of needle in haystack at or after from, ignoring letter case; -1 when absent.
+inline qsizetype textIndexOf(const QString& haystack, const QString& needle, qsizetype from = 0) {
+    return haystack.indexOf(needle, from, Qt::CaseInsensitive);
+}
+
+} // namespace pax

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+namespace pax {
+
+class Clock;
+
+// The on-screen log (the log window's text field). The logger only appends and trims it.
+class LogField {
+public:
+    virtual ~LogField() = default;
+    virtual QString text() const = 0;
+    virtual void setText(const QString& text) = 0;
+    // Puts the insertion point at the end and inserts the text there.
+    virtual void appendText(const QString& text) = 0;
+};
+
+// The operating system's log, which receives every level-8 entry.
+class SystemLog {
+public:
+    virtual ~SystemLog() = default;
+    virtual void write(const QString& line) = 0;
+};
+
+// The program's one log. The owner sets the three public fields; see log() for what is written
+// where. The field and the system log must outlive the logger or be detached first.
+class logger {
+public:
+    // systemLog and clock may be null: then the syslog and the system clock are used.
+    explicit logger(SystemLog* systemLog = nullptr, const Clock* clock = nullptr);
+
+    qint32 logLevel = -1;            // highest entry level written to the field and the file
+    LogField* myEditField = nullptr; // while null, nothing reaches the field or the file
+    QString file;                    // path of the log file; empty: only the field is written
+
+    // Writes "short date TAB long time TAB [source TAB] text". Level 8 always goes to the system
+    // log; field and file get entries whose level is at most logLevel.
+    void log(qint32 level, const QString& source, const QString& text);
+
+    // The line as log() builds it, for the given UTC seconds.
+    static QString formatLine(qint64 utcSeconds, const QString& source, const QString& text);
+
+private:
+    SystemLog* m_systemLog;
+    const Clock* m_clock;
+};
+
+} // namespace pax

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "storage/Dictionary.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace pax::stringUtilities {
+
+// Number texts of every stored and transmitted value.
+// integerToString: a minus sign when negative, then the decimal digits ("0" for zero).
+QString integerToString(qint32 value);
+// doubleToString: the value rounded to a whole number (halves away from zero), decimal digits
+// only: no grouping, no decimal point, no exponent ("0" for zero).
+QString doubleToString(double value);
+
+// Every item of text split at separator (found without letter case) becomes a key with the
+// value true; empty items included.
+Dictionary splitToDictionaryKeys(const QString& text, const QString& separator);
+// key pairSeparator value, items joined by itemSeparator, in the dictionary's order.
+QString joinDictionary(const Dictionary& dictionary, const QString& pairSeparator,
+                       const QString& itemSeparator);
+// The inverse of joinDictionary; values are texts, items without the pair separator are dropped.
+Dictionary splitToDictionary(const QString& text, const QString& pairSeparator,
+                             const QString& itemSeparator);
+// Splits text at the first separator (exact match); false and key, value untouched when absent.
+bool splitPair(const QString& text, QString& key, QString& value, const QString& separator);
+
+// The earliest web address, "www." word or mail address at or after start (0-based, in QString
+// characters). On success start and length select it; otherwise both are unchanged.
+bool findURL(const QString& text, qsizetype& start, qsizetype& length);
+
+// A copy that shares no storage with the argument.
+QString stringClone(const QString& text);
+
+// The encodings a byte text may carry before it is brought to UTF-8.
+enum class TextEncoding { Unknown, UTF8, MacRoman, Latin1 };
+// Brings bytes to UTF-8 in place: unknown is declared UTF-8 unchanged, others are converted.
+void stringToUTF8(QByteArray& bytes, TextEncoding encoding);
+
+} // namespace pax::stringUtilities
