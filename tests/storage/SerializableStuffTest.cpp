@@ -29,10 +29,7 @@ class TypedStrings : public ::testing::Test {
 protected:
     void SetUp() override {
         betaStuff::setHost(&m_host);
-        m_factory = std::make_shared<typedLineRecordFactory>();
-        for (const char* tag : {"rec", "windowState"}) {
-            RegisterSerializableFactory(QString::fromUtf8(tag), m_factory);
-        }
+        m_factory = testing::registerTypedLineRecords({"rec", "windowState"});
     }
     void TearDown() override {
         resetSerializableFactories();

@@ -22,10 +22,7 @@ aHash tableOf(std::initializer_list<std::pair<const char*, Variant>> pairs) {
 
 class SettingsText : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SerializableStuff::RegisterSerializableFactory(
-            "rec", std::make_shared<testing::typedLineRecordFactory>());
-    }
+    void SetUp() override { testing::registerTypedLineRecords({"rec"}); }
     void TearDown() override { SerializableStuff::resetSerializableFactories(); }
 };
 

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
@@ -70,5 +71,15 @@ public:
         return record;
     }
 };
+
+// Registers one new factory for each tag and returns it.
+inline std::shared_ptr<typedLineRecordFactory>
+registerTypedLineRecords(std::initializer_list<const char*> tags) {
+    auto factory = std::make_shared<typedLineRecordFactory>();
+    for (const char* tag : tags) {
+        SerializableStuff::RegisterSerializableFactory(QString::fromUtf8(tag), factory);
+    }
+    return factory;
+}
 
 } // namespace pax::testing
