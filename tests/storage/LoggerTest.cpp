@@ -134,13 +134,13 @@ TEST_F(LoggerTest, FileIsCutToItsLast45000CharactersOnlyPastTheLimit) {
 
 TEST_F(LoggerTest, CutNeverSplitsACharacterOutsideTheBasicPlane) {
     log.logLevel = 4;
-    // U+1F600 takes two UTF-16 units; a cut at an odd count would land inside one.
+    // U+1F600 takes two UTF-16 units; with this layout the cut lands between the two.
     const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
-    writeFile(log.file, QString(logger::fileLimit - 1, 'a') + smiley.repeated(10));
+    const QString old = 'a' + smiley.repeated(25000) + 'b';
+    ASSERT_TRUE(old.at(old.size() - logger::fileKeep).isLowSurrogate());
+    writeFile(log.file, old);
     log.log(4, "", "new");
-    const QString text = readFile(log.file);
-    EXPECT_FALSE(text.front().isLowSurrogate());
-    EXPECT_TRUE(text.startsWith(smiley) || text.startsWith('a'));
+    EXPECT_EQ(readFile(log.file), old.right(logger::fileKeep - 1) + line("", "new") + '\n');
 }
 
 TEST_F(LoggerTest, NewFileHoldsOneLineAndOnlyItsOwnerMayReadIt) {
@@ -169,14 +169,17 @@ TEST_F(LoggerTest, FileThatCannotBeReadOrWrittenIsSkippedSilently) {
     EXPECT_TRUE(host.shownReports.isEmpty());
 }
 
-TEST_F(LoggerTest, UnexpectedFailureIsReportedOnceAsLoggerLog) {
+TEST_F(LoggerTest, UnexpectedFailureIsReportedAsLoggerLogWithoutLooping) {
     RecordingReportHost host;
-    host.log = &log;
+    host.log = &log; // the report goes back into the failing logger
     log.logLevel = 4;
     field.failing = true;
     log.log(4, "", "entry");
     ASSERT_FALSE(host.shownReports.isEmpty());
-    EXPECT_TRUE(host.shownReports.front().startsWith("unknownExceptionType in logger.log:  "));
+    EXPECT_LE(host.shownReports.size(), 2) << "the failing logger was called again and again";
+    for (const QString& report : host.shownReports) {
+        EXPECT_TRUE(report.startsWith("unknownExceptionType in logger.log:  "));
+    }
     EXPECT_FALSE(host.quitCodes.empty());
 }
 
