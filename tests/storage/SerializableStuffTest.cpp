@@ -1,6 +1,6 @@
 #include "storage/SerializableStuff.h"
 
-#include "storage/betaStuff.h"
+#include "tests/support/RecordingReportHost.h"
 #include "tests/support/typedLineRecord.h"
 
 #include <gtest/gtest.h>
@@ -14,27 +14,10 @@ using namespace SerializableStuff;
 using testing::typedLineRecord;
 using testing::typedLineRecordFactory;
 
-// Stands in for the application while the reporter runs: records what would be shown.
-class RecordingReportHost : public betaStuff::ReportHost {
-public:
-    QStringList reports;
-    int quits = 0;
-    logger* theLog() override { return nullptr; }
-    bool quitting() override { return false; }
-    void showReport(const QString& text) override { reports.append(text); }
-    void quit(int) override { ++quits; }
-};
-
 class TypedStrings : public ::testing::Test {
 protected:
-    void SetUp() override {
-        betaStuff::setHost(&m_host);
-        m_factory = testing::registerTypedLineRecords({"rec", "windowState"});
-    }
-    void TearDown() override {
-        resetSerializableFactories();
-        betaStuff::setHost(nullptr);
-    }
+    void SetUp() override { m_factory = testing::registerTypedLineRecords({"rec", "windowState"}); }
+    void TearDown() override { resetSerializableFactories(); }
 
     static QString typed(const Variant& value) {
         QString text = QStringLiteral("untouched");
@@ -171,7 +154,7 @@ TEST_F(TypedStrings, ObjectsThatCannotBeMadeOrReadGiveNil) {
     value = qint32(1);
     EXPECT_TRUE(typedStringToVariant(QStringLiteral("orec.i1\\n"), value));
     EXPECT_TRUE(value.isNil());
-    EXPECT_TRUE(m_host.reports.isEmpty());
+    EXPECT_TRUE(m_host.shownReports.isEmpty());
 }
 
 TEST_F(TypedStrings, TagsAreCaseBlindAndALaterRegistrationReplaces) {
@@ -201,14 +184,14 @@ TEST_F(TypedStrings, FailuresInsideReportToTheExceptionReporter) {
     EXPECT_FALSE(typedStringToVariant(QStringLiteral("orec.i1\\n"), value));
     EXPECT_TRUE(value.isNil());
 
-    ASSERT_EQ(m_host.reports.size(), 3);
-    EXPECT_TRUE(m_host.reports[0].startsWith(
+    ASSERT_EQ(m_host.shownReports.size(), 3);
+    EXPECT_TRUE(m_host.shownReports[0].startsWith(
         "OutOfBoundsException in SerializableStuff.variantToTypedString:  "));
-    EXPECT_TRUE(m_host.reports[1].startsWith(
+    EXPECT_TRUE(m_host.shownReports[1].startsWith(
         "OutOfBoundsException in SerializableStuff.typedStringToVariant:  "));
-    EXPECT_TRUE(m_host.reports[2].startsWith(
+    EXPECT_TRUE(m_host.shownReports[2].startsWith(
         "NilObjectException in SerializableStuff.NewSerializableObject:  "));
-    EXPECT_EQ(m_host.quits, 3);
+    EXPECT_EQ(m_host.quitCodes, std::vector<int>({0, 0, 0}));
 }
 
 TEST_F(TypedStrings, UnserializeFromStringReadsOneLine) {
