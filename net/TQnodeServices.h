@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace pax {
+
+class TQencryption;
+class TQnodeClient;
+
+// What the message and connection layer needs of the local node. The node implements it; the
+// node outlives every message and connection that refers to it.
+class TQnodeServices {
+public:
+    virtual ~TQnodeServices() = default;
+
+    virtual QString myname() const = 0;  // the node's own user name
+    virtual QString version() const = 0; // the program version the node announces
+    virtual QString myFlags() const = 0; // flag letters: "s" for a server node, "" for none
+    virtual qint32 port() const = 0;     // the node port
+
+    // Absolute path of the folder that holds received attachment bundles; "" when there is none.
+    virtual QString attachmentsFolder() const = 0;
+
+    // The crypter the node encrypts its sends with and reads encrypted connections with; null
+    // while the node encrypts nothing.
+    virtual std::shared_ptr<TQencryption> crypter() const = 0;
+    virtual void setCrypter(std::shared_ptr<TQencryption> crypter) = 0;
+    // The application, which makes crypters on demand; may be null.
+    virtual TQnodeClient* nodeClient() const = 0;
+};
+
+} // namespace pax

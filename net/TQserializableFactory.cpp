@@ -1,0 +1,40 @@
+#include "net/TQserializableFactory.h"
+
+#include "net/TQmessage.h"
+#include "net/TQnodeServices.h"
+#include "storage/SerializableStuff.h"
+#include "storage/TextCompare.h"
+
+namespace pax {
+
+std::shared_ptr<TQserializableFactory> TQserializableFactory::registerFactory() {
+    auto factory = std::make_shared<TQserializableFactory>();
+    for (const char* tag : {"TQdest", "attachmentsCatalog", "TQme"}) {
+        SerializableStuff::RegisterSerializableFactory(QString::fromLatin1(tag), factory);
+    }
+    return factory;
+}
+
+void TQserializableFactory::setCreator(const QString& typeTag, Creator creator) {
+    if (creator) {
+        m_creators.insert(foldedKey(typeTag), std::move(creator));
+    } else {
+        m_creators.remove(foldedKey(typeTag));
+    }
+}
+
+void TQserializableFactory::setNode(std::weak_ptr<const TQnodeServices> node) {
+    m_node = std::move(node);
+}
+
+std::shared_ptr<Serializable>
+TQserializableFactory::serializableFactoryNew(const QString& typeTag) {
+    if (textEquals(typeTag, QStringLiteral("TQme"))) {
+        const auto node = m_node.lock();
+        return std::make_shared<TQmessage>(node ? node->attachmentsFolder() : QString());
+    }
+    const Creator creator = m_creators.value(foldedKey(typeTag));
+    return creator ? creator() : nullptr;
+}
+
+} // namespace pax

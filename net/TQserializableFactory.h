@@ -1,0 +1,37 @@
+#pragma once
+
+#include "storage/serializableFactory.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace pax {
+
+class TQnodeServices;
+
+// The factory of the engine's record types: "TQme" (an empty message) itself, and "TQdest" and
+// "attachmentsCatalog" through creators that the layers owning those types plug in.
+class TQserializableFactory : public serializableFactory {
+public:
+    using Creator = std::function<std::shared_ptr<Serializable>()>;
+
+    // Makes a factory and registers it for "TQdest", "attachmentsCatalog" and "TQme", in this
+    // order. The registry keeps it alive.
+    static std::shared_ptr<TQserializableFactory> registerFactory();
+
+    // The creator of a tag's records; an empty creator makes the tag give nothing again.
+    void setCreator(const QString& typeTag, Creator creator);
+    // Messages read back from storage map their bundle paths into this node's attachments folder.
+    void setNode(std::weak_ptr<const TQnodeServices> node);
+
+    std::shared_ptr<Serializable> serializableFactoryNew(const QString& typeTag) override;
+
+private:
+    QHash<QString, Creator> m_creators; // folded tag -> creator
+    std::weak_ptr<const TQnodeServices> m_node;
+};
+
+} // namespace pax

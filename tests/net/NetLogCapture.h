@@ -1,0 +1,47 @@
+#pragma once
+
+#include "net/TQstuff.h"
+#include "storage/SerializableStuff.h"
+#include "storage/logger.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/RecordingLogField.h"
+#include "tests/support/RecordingSystemLog.h"
+
+namespace pax::testing {
+
+// Starts the messaging layer with a logger that keeps its lines in memory, and puts the module
+// values and the type registry back when the test ends.
+class NetLogCapture {
+public:
+    explicit NetLogCapture(qint32 level = 6) : m_log(&m_systemLog, &m_clock) {
+        m_log.logLevel = level;
+        m_log.myEditField = &m_field;
+        factory = TQNinitializeNetworking(&m_log);
+    }
+    ~NetLogCapture() {
+        TQNresetNetworking();
+        SerializableStuff::resetSerializableFactories();
+    }
+    NetLogCapture(const NetLogCapture&) = delete;
+    NetLogCapture& operator=(const NetLogCapture&) = delete;
+
+    void setLevel(qint32 level) { m_log.logLevel = level; }
+    QString text() const { return m_field.text(); }
+    // Whether an entry with this source and text was written (at a level the logger let through).
+    bool has(const QString& source, const QString& entryText) const {
+        return m_field.text().contains(u'\t' + source + u'\t' + entryText + u'\r');
+    }
+    bool hasAnyFrom(const QString& source) const {
+        return m_field.text().contains(u'\t' + source + u'\t');
+    }
+
+    std::shared_ptr<TQserializableFactory> factory;
+
+private:
+    FakeClock m_clock;
+    RecordingSystemLog m_systemLog;
+    RecordingLogField m_field;
+    logger m_log;
+};
+
+} // namespace pax::testing
