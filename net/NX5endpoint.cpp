@@ -1,0 +1,342 @@
+#include "net/NX5endpoint.h"
+
+#include "net/TQnetContext.h"
+#include "net/TQstuff.h"
+#include "net/endpointClient.h"
+#include "net/listenerClient.h"
+#include "storage/betaStuff.h"
+#include "storage/randomGetter.h"
+#include "storage/stringUtilities.h"
+
+#include <QTcpSocket>
+
+#include <exception>
+#include <utility>
+
+namespace pax {
+
+namespace {
+
+QString addressText(const QHostAddress& address) {
+    if (address.isNull()) {
+        return QString();
+    }
+    // A dual-stack socket shows IPv4 peers as mapped IPv6 addresses; peers know them as IPv4.
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    return isIPv4 ? QHostAddress(ipv4).toString() : address.toString();
+}
+
+bool isSpecific(const QHostAddress& address) {
+    return !address.isNull() && address != QHostAddress::Any && address != QHostAddress::AnyIPv4 &&
+           address != QHostAddress::AnyIPv6;
+}
+
+qint32 errorCode(QAbstractSocket::SocketError error, bool wasConnected) {
+    switch (error) {
+    case QAbstractSocket::RemoteHostClosedError:
+        return socketError::closed;
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::SocketTimeoutError:
+    case QAbstractSocket::NetworkError:
+        return wasConnected ? socketError::closed : socketError::unreachable;
+    case QAbstractSocket::AddressInUseError:
+        return socketError::addressInUse;
+    case QAbstractSocket::SocketAccessError:
+        return socketError::notPermitted;
+    case QAbstractSocket::SocketResourceError:
+        return socketError::outOfResources;
+    default:
+        return socketError::other;
+    }
+}
+
+template <class T>
+std::shared_ptr<T> deletedOnTheEventLoop(T* object) {
+    return std::shared_ptr<T>(object, [](T* doomed) { doomed->deleteLater(); });
+}
+
+} // namespace
+
+std::shared_ptr<NX5endpoint> NX5endpoint::create(std::shared_ptr<endpointClient> client,
+                                                 const QString& address, qint32 port,
+                                                 TQnetContext& context) {
+    auto made = deletedOnTheEventLoop(new NX5endpoint(new QTcpSocket, context));
+    made->m_self = made;
+    made->m_client = std::move(client);
+    made->m_address = address;
+    made->m_port = port;
+    made->m_bindAddress = context.bindAddress();
+    made->watchSocket();
+    connect(made->m_socket, &QTcpSocket::connected, made.get(), &NX5endpoint::Event_Connected);
+    return made;
+}
+
+std::shared_ptr<NX5endpoint> NX5endpoint::createAccepted(QTcpSocket* socket,
+                                                         std::weak_ptr<listenerClient> listener,
+                                                         TQnetContext& context) {
+    auto made = deletedOnTheEventLoop(new NX5endpoint(socket, context));
+    made->m_self = made;
+    made->m_myListener = std::move(listener);
+    made->m_forListener = true;
+    made->watchSocket();
+    return made;
+}
+
+NX5endpoint::NX5endpoint(QTcpSocket* socket, TQnetContext& context)
+    : m_socket(socket),
+      m_label(stringUtilities::doubleToString(context.myRandomGetter().getRandom(1000, 0))) {
+    m_socket->setParent(this);
+}
+
+NX5endpoint::~NX5endpoint() {
+    disconnect(m_socket, nullptr, this, nullptr);
+}
+
+void NX5endpoint::watchSocket() {
+    m_socket->setReadBufferSize(readBufferSize);
+    connect(m_socket, &QTcpSocket::readyRead, this, &NX5endpoint::Event_DataAvailable);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &NX5endpoint::Event_SendProgress);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &NX5endpoint::socketFailed);
+    connect(m_socket, &QTcpSocket::disconnected, this,
+            [this] { scheduleEnd(socketError::closed); });
+}
+
+QByteArray NX5endpoint::Read(qint64 count) {
+    return count > 0 ? m_socket->read(count) : QByteArray();
+}
+
+QByteArray NX5endpoint::ReadAll() {
+    return m_socket->readAll();
+}
+
+void NX5endpoint::dowrite(const QByteArray& data) {
+    if (!m_ended && m_socket->isOpen()) {
+        m_socket->write(data);
+    }
+}
+
+void NX5endpoint::open() {
+    // Connecting starts from the event loop, so no event reaches the client inside this call.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_ended || m_socket->state() != QAbstractSocket::UnconnectedState) {
+                return;
+            }
+            if (m_port <= 0 || m_port > 0xffff) {
+                scheduleEnd(socketError::unreachable);
+            } else if (isSpecific(m_bindAddress) && !m_socket->bind(m_bindAddress, 0)) {
+                scheduleEnd(errorCode(m_socket->error(), false));
+            } else {
+                m_socket->connectToHost(m_address, quint16(m_port));
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+QString NX5endpoint::getPrintableAddress() const {
+    return getAddress();
+}
+
+qint64 NX5endpoint::getSpaceInOutputBuffer() const {
+    return getMaxSendSize();
+}
+
+qint64 NX5endpoint::getAvailableDataLength() const {
+    return m_socket->bytesAvailable();
+}
+
+void NX5endpoint::closeConnection() {
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        m_socket->disconnectFromHost();
+    }
+}
+
+void NX5endpoint::setClient(std::shared_ptr<endpointClient> client) {
+    m_client = std::move(client);
+}
+
+QString NX5endpoint::getAddress() const {
+    const QString live = currentPeer();
+    if (!live.isEmpty()) {
+        return live;
+    }
+    // An accepted connection that has closed still names the peer it came from.
+    return m_address.isEmpty() ? m_peerAddress : m_address;
+}
+
+qint64 NX5endpoint::getMaxSendSize() const {
+    return maxSendSize;
+}
+
+void NX5endpoint::abortConnection() {
+    const bool wasRunning = !m_ended;
+    m_ended = true;
+    m_socket->abort();
+    if (wasRunning) {
+        markEnded();
+    }
+}
+
+void NX5endpoint::announce() {
+    guarded("NX5endpoint:Connected", [this] {
+        m_peerAddress = currentPeer();
+        TQNlog(6, m_label + QStringLiteral(" NX5endpoint:connected"),
+               QStringLiteral("connection requested from: ") + m_peerAddress);
+        if (const auto listener = m_myListener.lock()) {
+            listener->listenerNewConnection(m_self.lock());
+        }
+    });
+    // A connection that waited for its turn may already hold bytes, or be closed, with no event
+    // left to say so.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_socket->bytesAvailable() > 0) {
+                Event_DataAvailable();
+            }
+            if (m_socket->state() == QAbstractSocket::UnconnectedState) {
+                scheduleEnd(socketError::closed);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void NX5endpoint::setEndedHandler(std::function<void()> handler) {
+    m_endedHandler = std::move(handler);
+}
+
+void NX5endpoint::Event_Connected() {
+    guarded("NX5endpoint:Connected", [this] {
+        m_peerAddress = currentPeer();
+        const QString source = m_label + QStringLiteral(" NX5endpoint:connected");
+        TQNlog(6, source, QStringLiteral("connected to: ") + m_peerAddress);
+        if (const auto client = m_client) {
+            client->endpointConnected(*this);
+        } else {
+            TQNlog(3, source, QStringLiteral("connected with nil client!!!"));
+        }
+    });
+}
+
+void NX5endpoint::Event_DataAvailable() {
+    if (m_ended) {
+        return;
+    }
+    guarded("NX5endpoint:DataAvailable", [this] {
+        if (const auto client = m_client) {
+            client->endpointDataAvailable(*this);
+        } else {
+            TQNlog(3, m_label + QStringLiteral(" NX5endpoint:dataAvailable"),
+                   QStringLiteral("Data available with nil client!!!"));
+        }
+    });
+}
+
+void NX5endpoint::Event_SendProgress(qint64 bytesWritten) {
+    guarded("NX5endpoint:sendProgress", [this, bytesWritten] {
+        if (const auto client = m_client) {
+            client->endpointSendProgress(bytesWritten, m_socket->bytesToWrite());
+        }
+    });
+    if (m_ended || m_socket->bytesToWrite() > 0) {
+        return;
+    }
+    guarded("NX5endpoint:sendComplete", [this] {
+        if (const auto client = m_client) {
+            client->endpointSendComplete(*this);
+        }
+    });
+}
+
+void NX5endpoint::Event_Error(qint32 code) {
+    const QString source = m_label + QStringLiteral(" NX5endpoint:error");
+    if (m_socket->bytesAvailable() > 0) {
+        if (const auto client = m_client) {
+            client->endpointDataAvailable(*this);
+        }
+    }
+    if (code == socketError::closed) {
+        if (const auto client = m_client) {
+            client->endpointDisconnected(*this);
+        } else {
+            TQNlog(6, source,
+                   QStringLiteral("disconnected from ") + getAddress() +
+                       QStringLiteral(" with nil client"));
+        }
+        return;
+    }
+    TQNlog(6, source, QStringLiteral("lastErrorCode = ") + stringUtilities::integerToString(code));
+    if (const auto client = m_client) {
+        client->endpointError(*this, code);
+    }
+}
+
+void NX5endpoint::socketFailed(QAbstractSocket::SocketError error) {
+    scheduleEnd(errorCode(error, !m_peerAddress.isEmpty()));
+}
+
+void NX5endpoint::scheduleEnd(qint32 code) {
+    if (m_ended || m_endScheduled) {
+        return;
+    }
+    m_endScheduled = true;
+    QMetaObject::invokeMethod(
+        this, [this, code] { end(code); }, Qt::QueuedConnection);
+}
+
+void NX5endpoint::end(qint32 code) {
+    if (m_ended) {
+        return;
+    }
+    m_ended = true;
+    guarded("NX5endpoint:error", [this, code] { Event_Error(code); });
+    markEnded();
+}
+
+void NX5endpoint::markEnded() {
+    if (m_endedHandler) {
+        std::exchange(m_endedHandler, nullptr)();
+    }
+}
+
+template <class Action>
+void NX5endpoint::guarded(const char* location, Action&& action) {
+    // Keeps the endpoint alive even when its last owner lets go inside the handler.
+    const std::shared_ptr<NX5endpoint> keep = m_self.lock();
+    try {
+        action();
+    } catch (const std::exception& e) {
+        handlerFailed(e, m_label + u' ' + QLatin1String(location));
+    }
+}
+
+void NX5endpoint::handlerFailed(const std::exception& e, const QString& location) {
+    // A failure while handling a peer's connection ends that connection, never the program.
+    TQNlog(3, location, betaStuff::reportText(e, location));
+    if (m_ended) {
+        return;
+    }
+    m_ended = true;
+    m_socket->abort();
+    if (const auto client = m_client) {
+        try {
+            client->endpointError(*this, socketError::other);
+        } catch (const std::exception& again) {
+            TQNlog(3, location, betaStuff::reportText(again, location));
+        }
+    }
+    markEnded();
+}
+
+QString NX5endpoint::currentPeer() const {
+    const auto state = m_socket->state();
+    if (state != QAbstractSocket::ConnectedState && state != QAbstractSocket::ClosingState) {
+        return QString();
+    }
+    return addressText(m_socket->peerAddress());
+}
+
+} // namespace pax
