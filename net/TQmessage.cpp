@@ -303,8 +303,9 @@ std::shared_ptr<fileRef> TQmessage::bundleForStoredPath(const QString& path) con
     // Only the final digits count: a stored path never leads outside the attachments folder.
     const QString name = trailingDigits(path);
     if (name.isEmpty() || m_attachmentsFolder.isEmpty()) {
-        return std::make_shared<fileRef>(
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("__x")));
+        const QString programFolder =
+            QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+        return std::make_shared<fileRef>(QDir(programFolder).filePath(QStringLiteral("__x")));
     }
     return std::make_shared<fileRef>(QDir(m_attachmentsFolder).filePath(name));
 }
