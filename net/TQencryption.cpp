@@ -6,6 +6,20 @@
 
 namespace pax {
 
+namespace {
+
+QByteArray framedBlock(const QByteArray& sealed) {
+    const QByteArray length = QByteArray::number(sealed.size());
+    QByteArray framed;
+    framed.reserve(length.size() + 1 + sealed.size());
+    framed += length;
+    framed += '.';
+    framed += sealed;
+    return framed;
+}
+
+} // namespace
+
 QByteArray TQencryption::encryptBlock(const QByteArray& plain) const {
     return plain;
 }
@@ -20,16 +34,14 @@ QString TQencryption::type() const {
 
 QByteArray TQencryption::encryptForSend(const QByteArray& plain) const {
     try {
+        if (plain.size() <= maxPlainPiece) {
+            return framedBlock(encryptBlock(plain));
+        }
         QByteArray framed;
-        qsizetype start = 0;
-        do {
-            const qsizetype length = qMin(maxPlainPiece, plain.size() - start);
-            const QByteArray sealed = encryptBlock(plain.sliced(start, length));
-            framed += QByteArray::number(sealed.size());
-            framed += '.';
-            framed += sealed;
-            start += length;
-        } while (start < plain.size());
+        for (qsizetype start = 0; start < plain.size(); start += maxPlainPiece) {
+            framed += framedBlock(
+                encryptBlock(plain.sliced(start, qMin(maxPlainPiece, plain.size() - start))));
+        }
         return framed;
     } catch (const std::exception& e) {
         betaStuff::betaException(e, QStringLiteral("encryptForSend"));

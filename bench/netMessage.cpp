@@ -1,0 +1,104 @@
+// Encoding and decoding of a typical status message (a roster change, about a dozen pairs),
+// plain and on an encrypted connection.
+
+#include "net/TQblockReader.h"
+#include "net/TQencryptionHeader.h"
+#include "net/TQencryptionStandard.h"
+#include "net/TQmessage.h"
+#include "net/TQnodeServices.h"
+#include "net/TQstuff.h"
+
+#include <benchmark/benchmark.h>
+
+namespace pax {
+namespace {
+
+class BenchNode : public TQnodeServices {
+public:
+    QString myname() const override { return QStringLiteral("Ann Example"); }
+    QString version() const override { return QStringLiteral("2.1"); }
+    QString myFlags() const override { return QStringLiteral("s"); }
+    qint32 port() const override { return 23142; }
+    QString attachmentsFolder() const override { return QString(); }
+    std::shared_ptr<TQencryption> crypter() const override { return nullptr; }
+    void setCrypter(std::shared_ptr<TQencryption>) override {}
+    TQnodeClient* nodeClient() const override { return nullptr; }
+};
+
+std::shared_ptr<TQmessage> statusMessage() {
+    const BenchNode node;
+    auto message = std::make_shared<TQmessage>(QStringLiteral("msg"), node,
+                                               QStringLiteral("Bob Builder;Cy Young"), 1.7e9);
+    message->set(QStringLiteral("id"), QStringLiteral("1700000000123456"));
+    message->set(QStringLiteral("VKtype"), QStringLiteral("ctrl"));
+    message->set(QStringLiteral("kind"), QStringLiteral("settingsByName"));
+    message->set(QStringLiteral("+t"), QStringLiteral("Out"));
+    message->set(QStringLiteral("+n"), QStringLiteral("At the dentist\r\nback at 3 pm"));
+    message->set(QStringLiteral("+d"), QStringLiteral("1700000000"));
+    return message;
+}
+
+QByteArray plainBody(TQmessage& message) {
+    return message.buildEncodedMessage(QStringLiteral("any"), false).front().text;
+}
+
+const TQencryptionStandard& crypter() {
+    static const TQencryptionStandard cached(QStringLiteral("workgroup secret"));
+    cached.encryptBlock("derive the key once, outside the timing");
+    return cached;
+}
+
+void encodePlain(benchmark::State& state) {
+    const auto message = statusMessage();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(message->buildEncodedMessage(QStringLiteral("any"), false));
+    }
+    state.SetBytesProcessed(state.iterations() * message->encodedMessageSize());
+}
+BENCHMARK(encodePlain);
+
+void decodePlain(benchmark::State& state) {
+    const QByteArray body = plainBody(*statusMessage());
+    for (auto _ : state) {
+        TQmessage message;
+        message.unserialize(QString::fromUtf8(body));
+        benchmark::DoNotOptimize(message);
+    }
+    state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(decodePlain);
+
+void encodeEncrypted(benchmark::State& state) {
+    const auto message = statusMessage();
+    const TQencryptionStandard& cipher = crypter();
+    for (auto _ : state) {
+        QByteArray wire = TQencryptionHeader::build(cipher);
+        for (const TQmessageItem& item :
+             message->buildEncodedMessage(QStringLiteral("any"), false)) {
+            wire += cipher.encryptForSend(item.text);
+        }
+        benchmark::DoNotOptimize(wire);
+    }
+    state.SetBytesProcessed(state.iterations() * message->encodedMessageSize());
+}
+BENCHMARK(encodeEncrypted);
+
+void decodeEncrypted(benchmark::State& state) {
+    const QByteArray body = plainBody(*statusMessage());
+    const auto cipher = std::make_shared<TQencryptionStandard>(QStringLiteral("workgroup secret"));
+    const QByteArray framed = cipher->encryptForSend(body);
+    for (auto _ : state) {
+        TQblockReader reader(cipher);
+        reader.append(framed);
+        QByteArray plain;
+        reader.next(plain);
+        TQmessage message;
+        message.unserialize(QString::fromUtf8(plain));
+        benchmark::DoNotOptimize(message);
+    }
+    state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(decodeEncrypted);
+
+} // namespace
+} // namespace pax
