@@ -4,6 +4,7 @@
 #include "net/TQstuff.h"
 #include "net/endpointClient.h"
 #include "net/listenerClient.h"
+#include "net/socketError.h"
 #include "storage/betaStuff.h"
 #include "storage/randomGetter.h"
 #include "storage/stringUtilities.h"
@@ -30,26 +31,6 @@ QString addressText(const QHostAddress& address) {
 bool isSpecific(const QHostAddress& address) {
     return !address.isNull() && address != QHostAddress::Any && address != QHostAddress::AnyIPv4 &&
            address != QHostAddress::AnyIPv6;
-}
-
-qint32 errorCode(QAbstractSocket::SocketError error, bool wasConnected) {
-    switch (error) {
-    case QAbstractSocket::RemoteHostClosedError:
-        return socketError::closed;
-    case QAbstractSocket::ConnectionRefusedError:
-    case QAbstractSocket::HostNotFoundError:
-    case QAbstractSocket::SocketTimeoutError:
-    case QAbstractSocket::NetworkError:
-        return wasConnected ? socketError::closed : socketError::unreachable;
-    case QAbstractSocket::AddressInUseError:
-        return socketError::addressInUse;
-    case QAbstractSocket::SocketAccessError:
-        return socketError::notPermitted;
-    case QAbstractSocket::SocketResourceError:
-        return socketError::outOfResources;
-    default:
-        return socketError::other;
-    }
 }
 
 template <class T>
@@ -128,7 +109,7 @@ void NX5endpoint::open() {
             if (m_port <= 0 || m_port > 0xffff) {
                 scheduleEnd(socketError::unreachable);
             } else if (isSpecific(m_bindAddress) && !m_socket->bind(m_bindAddress, 0)) {
-                scheduleEnd(errorCode(m_socket->error(), false));
+                scheduleEnd(socketError::codeOf(m_socket->error(), false));
             } else {
                 m_socket->connectToHost(m_address, quint16(m_port));
             }
@@ -275,7 +256,7 @@ void NX5endpoint::Event_Error(qint32 code) {
 }
 
 void NX5endpoint::socketFailed(QAbstractSocket::SocketError error) {
-    scheduleEnd(errorCode(error, !m_peerAddress.isEmpty()));
+    scheduleEnd(socketError::codeOf(error, !m_peerAddress.isEmpty()));
 }
 
 void NX5endpoint::scheduleEnd(qint32 code) {

@@ -3,8 +3,8 @@
 #include "net/NX5endpoint.h"
 #include "net/TQnetContext.h"
 #include "net/TQstuff.h"
-#include "net/endpointClient.h"
 #include "net/listenerClient.h"
+#include "net/socketError.h"
 #include "storage/stringUtilities.h"
 
 #include <QNetworkInterface>
@@ -16,21 +16,6 @@
 namespace pax {
 
 namespace {
-
-qint32 serverErrorCode(QAbstractSocket::SocketError error) {
-    switch (error) {
-    case QAbstractSocket::AddressInUseError:
-        return socketError::addressInUse;
-    case QAbstractSocket::SocketAccessError:
-        return socketError::notPermitted;
-    case QAbstractSocket::SocketResourceError:
-        return socketError::outOfResources;
-    case QAbstractSocket::SocketAddressNotAvailableError:
-        return socketError::unreachable;
-    default:
-        return socketError::other;
-    }
-}
 
 QString firstMachineAddress() {
     for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
@@ -53,8 +38,9 @@ NX5listener::NX5listener(std::weak_ptr<listenerClient> client, qint32 port, TQne
     // the ones beyond the limit wait in the system's queue.
     m_server.setMaxPendingConnections(1);
     connect(&m_server, &QTcpServer::newConnection, this, &NX5listener::acceptPending);
-    connect(&m_server, &QTcpServer::acceptError, this,
-            [this](QAbstractSocket::SocketError error) { Event_Error(serverErrorCode(error)); });
+    connect(&m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
+        Event_Error(socketError::codeOf(error, false));
+    });
     startListening();
 }
 
@@ -80,7 +66,8 @@ void NX5listener::startListening() {
         return;
     }
     // Reported from the event loop, so the owner already holds the listener when it hears of it.
-    const qint32 code = validPort ? serverErrorCode(m_server.serverError()) : socketError::other;
+    const qint32 code =
+        validPort ? socketError::codeOf(m_server.serverError(), false) : socketError::other;
     QMetaObject::invokeMethod(
         this, [this, code] { Event_Error(code); }, Qt::QueuedConnection);
 }
