@@ -22,25 +22,30 @@ public:
     TextStyleTarget& selection() override { return m_selection; }
 
 private:
-    class WholeField : public TextStyleTarget {
+    // A part of the control's text as a style target.
+    class EditTarget : public TextStyleTarget {
     public:
-        explicit WholeField(QTextEdit& edit) : m_edit(edit) {}
-        Variant attribute(TextAttribute which) const override;
-        void setAttribute(TextAttribute which, const Variant& value) override;
+        explicit EditTarget(QTextEdit& edit) : m_edit(edit) {}
 
-    private:
+    protected:
         QTextEdit& m_edit;
     };
 
-    class Selection : public TextStyleTarget {
+    class WholeField : public EditTarget {
     public:
-        explicit Selection(QTextEdit& edit) : m_edit(edit) {}
+        using EditTarget::EditTarget;
+        Variant attribute(TextAttribute which) const override;
+        void setAttribute(TextAttribute which, const Variant& value) override;
+    };
+
+    class Selection : public EditTarget {
+    public:
+        using EditTarget::EditTarget;
         Variant attribute(TextAttribute which) const override;
         void setAttribute(TextAttribute which, const Variant& value) override;
 
     private:
         Variant attributeOf(const QTextCharFormat& format, TextAttribute which) const;
-        QTextEdit& m_edit;
     };
 
     QTextEdit& m_edit;
