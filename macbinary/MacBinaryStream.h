@@ -1,0 +1,98 @@
+#pragma once
+
+#include "macbinary/MacBinaryHeader.h"
+#include "platform/macfile/MacFiles.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace pax {
+
+// Type, creator and Finder flag bytes that replace the source file's own in the header.
+struct MacBinaryOverrides {
+    QByteArray creator; // used when at least 4 bytes long
+    QByteArray type;    // likewise
+    quint8 flagsHigh = 0;
+    quint8 flagsLow = 0;
+    quint8 extendedFlags = 0;
+};
+
+// Encodes one Mac file (both forks, Finder information, dates, comment) into a MacBinary III
+// stream handed out in chunks (macBinaryFormat.md). A stream serves one direction and one
+// file; it reports failures only through LastError(). Destruction closes it.
+class PAX_MACBINARY_EXPORT MacBinaryStream {
+public:
+    // The codec's own error codes; other codes are file results passed on (macResult).
+    static constexpr qint32 noSource = -1001;
+    static constexpr qint32 forkTooLarge = -1002;
+
+    // A stream that does nothing until a constructor method runs. `files` must outlive the
+    // stream; null means the real files of this machine.
+    explicit MacBinaryStream(MacFiles* files = nullptr);
+    ~MacBinaryStream();
+    MacBinaryStream(const MacBinaryStream&) = delete;
+    MacBinaryStream& operator=(const MacBinaryStream&) = delete;
+
+    // Encoder of `source`; its resource fork is the data fork of `sourceRF` when that is not
+    // empty. An empty source gives noSource. Only the first constructor method counts.
+    void EncodeConstructor(const QString& source, const QString& sourceRF = QString(),
+                           const MacBinaryOverrides* overrides = nullptr);
+
+    void Close();
+    // The next chunk: the header alone, then at most `count` fork bytes with the fork's padding
+    // after its last ones, then the comment section; empty once done or when count < 1.
+    QByteArray Encode(qint32 count);
+    QByteArray Read(qint32 count) { return Encode(count); }
+    qint32 LastError() const { return m_d.lastError; }
+    // EOF() of the stream (EOF itself is the C library's macro).
+    bool EndOfFile() const;
+
+    qint64 Length() const;
+    QByteArray OriginalFileName() const;
+    qint64 OriginalDFLength() const { return m_d.dataLength; }
+    qint64 OriginalRFLength() const { return m_d.resLength; }
+
+    // Encode() in two halves, for callers that bring their own buffer: chunkRoom(count) is
+    // how many bytes encodeInto(count, room) may write; it returns how many it wrote.
+    qint64 chunkRoom(qint32 count) const;
+    qint64 encodeInto(qint32 count, char* room);
+
+private:
+    enum class EncodeStep { Header, DataFork, ResourceFork, Comment, Done };
+
+    struct MacBinaryData {
+        bool decoding = false;
+        bool forksOpen = false;
+        std::unique_ptr<OpenFork> dataForkRef;
+        std::unique_ptr<OpenFork> resForkRef;
+        qint32 lastError = 0;
+        QByteArray header; // empty until a constructor makes it
+        QByteArray comment;
+        qint64 dataLength = 0;
+        qint64 resLength = 0;
+        qint64 commentLength = 0;
+        qint64 sectionPos = 0;
+        EncodeStep encodeStep = EncodeStep::Done;
+        bool forkFailed = false; // a fork read stopped before the fork's end
+    };
+
+    void fillHeader(const QString& source, const MacBinaryOverrides* overrides);
+    bool openSourceForks(const QString& source, const QString& sourceRF);
+    qint64 openSourceFork(const QString& path, Fork which, std::unique_ptr<OpenFork>* fork);
+    void readSourceComment(const QString& source);
+    void refuse(qint32 error);
+    EncodeStep firstSectionAfter(EncodeStep step) const;
+
+    qint64 EncodingStepHeader(char* room);
+    qint64 EncodingStepFork(OpenFork* fork, qint64* remaining, qint32 count, char* room);
+    qint64 EncodingStepComment(char* room);
+    void closeForks();
+
+    MacFiles& m_files;
+    bool m_constructed = false;
+    MacBinaryData m_d;
+};
+
+} // namespace pax
