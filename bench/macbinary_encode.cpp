@@ -1,5 +1,7 @@
 // Encoding throughput of a 50 MiB file into MacBinary chunks of 2048 bytes written to a file,
 // against a plain copy of the same file in the same chunks.
+#include "macbinary_source.h"
+
 #include "macbinary/MacBinaryStream.h"
 
 #include <QFile>
@@ -16,17 +18,7 @@ struct Files {
     QTemporaryDir dir;
     QString source = dir.filePath("source");
     QString output = dir.filePath("output");
-    Files() {
-        QFile file(source);
-        file.open(QIODevice::WriteOnly);
-        QByteArray block(1 << 20, '\0');
-        for (qint64 i = 0; i < block.size(); ++i) {
-            block[i] = static_cast<char>(i * 131);
-        }
-        for (qint64 written = 0; written < fileLength; written += block.size()) {
-            file.write(block);
-        }
-    }
+    Files() { writeBenchmarkSource(source, fileLength); }
 };
 
 Files& files() {

@@ -48,4 +48,19 @@ void put32(QByteArray* header, int offset, quint32 value) {
     qToBigEndian<quint32>(value, header->data() + offset);
 }
 
+bool acceptable(const QByteArray& header) {
+    if (header.size() < headerLength) {
+        return false;
+    }
+    const auto byte = [&header](int offset) { return static_cast<quint8>(header[offset]); };
+    const bool signedMbin = header.mid(at::signature, 4) == "mBIN";
+    const bool crcMatches = crc(header.constData(), at::crc) == get16(header, at::crc);
+    const bool older =
+        byte(at::oldVersion) == 0 && byte(at::zero74) == 0 && (crcMatches || byte(at::zero82) == 0);
+    const int nameLength = byte(at::nameLength);
+    const bool lengthsFit = (get32(header, at::dataLength) & 0x80000000u) == 0 &&
+                            (get32(header, at::resourceLength) & 0x80000000u) == 0;
+    return (signedMbin || older) && nameLength >= 1 && nameLength <= 31 && lengthsFit;
+}
+
 } // namespace pax::macBinary

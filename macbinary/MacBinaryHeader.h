@@ -58,4 +58,9 @@ PAX_MACBINARY_EXPORT quint32 get32(const QByteArray& header, int offset);
 PAX_MACBINARY_EXPORT void put16(QByteArray* header, int offset, quint16 value);
 PAX_MACBINARY_EXPORT void put32(QByteArray* header, int offset, quint32 value);
 
+// Whether a received header is one this codec decodes: signed with "mBIN", or else an older
+// header (bytes 0 and 74 zero) with a matching CRC or a zero byte 82; in every case a name of 1
+// to 31 bytes and fork lengths below 2^31.
+PAX_MACBINARY_EXPORT bool acceptable(const QByteArray& header);
+
 } // namespace pax::macBinary

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 
 namespace pax {
 
@@ -64,14 +65,32 @@ int32_t stringResult(PaxValue* result, const QByteArray& bytes) {
     return PAX_OK;
 }
 
-// Runs a method body; no exception may leave the plug-in.
+// Checks the arguments' kinds and runs the body on the instance's stream; no exception may
+// leave the plug-in. A body that returns nothing succeeds.
 template <typename Body>
-int32_t guarded(Body body) noexcept {
+int32_t bound(void* self, const PaxValue* a, int32_t n, std::initializer_list<int32_t> kinds,
+              Body body) noexcept {
+    if (!kindsAre(a, n, kinds)) {
+        return PAX_ERROR_ARGUMENTS;
+    }
     try {
-        return body();
+        if constexpr (std::is_void_v<decltype(body(streamOf(self)))>) {
+            body(streamOf(self));
+            return PAX_OK;
+        } else {
+            return body(streamOf(self));
+        }
     } catch (...) {
         return PAX_ERROR_FAILED;
     }
+}
+
+constexpr int32_t folderItem = PAX_VALUE_FOLDERITEM;
+constexpr int32_t string = PAX_VALUE_STRING;
+constexpr int32_t integer = PAX_VALUE_INTEGER;
+
+quint8 lowByte(const PaxValue& value) {
+    return static_cast<quint8>(value.integer & 0xff);
 }
 
 void MacBinaryStream_DefaultConstructor(void* self) {
@@ -83,87 +102,87 @@ void MacBinaryStream_Destructor(void* self) {
 }
 
 int32_t MacBinaryStream_Constructor(void* self, const PaxValue* a, int32_t n, PaxValue*) {
-    if (!kindsAre(a, n, {PAX_VALUE_FOLDERITEM})) {
-        return PAX_ERROR_ARGUMENTS;
-    }
-    return guarded([&] {
-        streamOf(self).EncodeConstructor(pathOf(a[0]));
-        return PAX_OK;
-    });
+    return bound(self, a, n, {folderItem},
+                 [&](MacBinaryStream& s) { s.EncodeConstructor(pathOf(a[0])); });
 }
 
 int32_t MacBinaryStream_Constructor2(void* self, const PaxValue* a, int32_t n, PaxValue*) {
-    if (!kindsAre(a, n, {PAX_VALUE_FOLDERITEM, PAX_VALUE_FOLDERITEM})) {
-        return PAX_ERROR_ARGUMENTS;
-    }
-    return guarded([&] {
-        streamOf(self).EncodeConstructor(pathOf(a[0]), pathOf(a[1]));
-        return PAX_OK;
-    });
+    return bound(self, a, n, {folderItem, folderItem},
+                 [&](MacBinaryStream& s) { s.EncodeConstructor(pathOf(a[0]), pathOf(a[1])); });
 }
 
 int32_t MacBinaryStream_Constructor3(void* self, const PaxValue* a, int32_t n, PaxValue*) {
-    if (!kindsAre(a, n,
-                  {PAX_VALUE_FOLDERITEM, PAX_VALUE_FOLDERITEM, PAX_VALUE_STRING, PAX_VALUE_STRING,
-                   PAX_VALUE_INTEGER, PAX_VALUE_INTEGER, PAX_VALUE_INTEGER})) {
-        return PAX_ERROR_ARGUMENTS;
-    }
-    return guarded([&] {
-        const MacBinaryOverrides overrides{
-            bytesOf(a[2]), bytesOf(a[3]), static_cast<quint8>(a[4].integer & 0xff),
-            static_cast<quint8>(a[5].integer & 0xff), static_cast<quint8>(a[6].integer & 0xff)};
-        streamOf(self).EncodeConstructor(pathOf(a[0]), pathOf(a[1]), &overrides);
-        return PAX_OK;
+    return bound(self, a, n, {folderItem, folderItem, string, string, integer, integer, integer},
+                 [&](MacBinaryStream& s) {
+                     const MacBinaryOverrides overrides{bytesOf(a[2]), bytesOf(a[3]), lowByte(a[4]),
+                                                        lowByte(a[5]), lowByte(a[6])};
+                     s.EncodeConstructor(pathOf(a[0]), pathOf(a[1]), &overrides);
+                 });
+}
+
+int32_t MacBinaryStream_DecodeConstructor(void* self, const PaxValue* a, int32_t n, PaxValue*) {
+    return bound(self, a, n, {string},
+                 [&](MacBinaryStream& s) { s.DecodeConstructor(bytesOf(a[0])); });
+}
+
+int32_t MacBinaryStream_SetDecodeDest(void* self, const PaxValue* a, int32_t n, PaxValue*) {
+    return bound(self, a, n, {folderItem},
+                 [&](MacBinaryStream& s) { s.SetDecodeDesitination(pathOf(a[0])); });
+}
+
+int32_t MacBinaryStream_SetDecodeDest2(void* self, const PaxValue* a, int32_t n, PaxValue*) {
+    return bound(self, a, n, {folderItem, folderItem},
+                 [&](MacBinaryStream& s) { s.SetDecodeDesitination(pathOf(a[0]), pathOf(a[1])); });
+}
+
+// The bytes are written to the forks straight from the host's string.
+int32_t MacBinaryStream_Decode(void* self, const PaxValue* a, int32_t n, PaxValue*) {
+    return bound(self, a, n, {string}, [&](MacBinaryStream& s) {
+        int64_t length = 0;
+        const char* bytes = services->stringBytes(a[0].object, &length);
+        s.Decode(bytes, length);
     });
 }
 
-int32_t MacBinaryStream_Close(void* self, const PaxValue*, int32_t n, PaxValue*) {
-    if (n != 0) {
-        return PAX_ERROR_ARGUMENTS;
-    }
-    return guarded([&] {
-        streamOf(self).Close();
-        return PAX_OK;
-    });
+int32_t MacBinaryStream_Close(void* self, const PaxValue* a, int32_t n, PaxValue*) {
+    return bound(self, a, n, {}, [](MacBinaryStream& s) { s.Close(); });
 }
 
 // The chunk is read straight into the string the host will own.
 int32_t MacBinaryStream_Encode(void* self, const PaxValue* a, int32_t n, PaxValue* result) {
-    if (!kindsAre(a, n, {PAX_VALUE_INTEGER})) {
-        return PAX_ERROR_ARGUMENTS;
-    }
-    return guarded([&] {
-        MacBinaryStream& stream = streamOf(self);
+    return bound(self, a, n, {integer}, [&](MacBinaryStream& s) {
         const qint32 count = int32Of(a[0]);
         char* room = nullptr;
-        PaxObject* chunk = services->newStringRoom(stream.chunkRoom(count), &room);
+        PaxObject* chunk = services->newStringRoom(s.chunkRoom(count), &room);
         if (chunk == nullptr) {
             return PAX_ERROR_FAILED;
         }
-        services->setStringLength(chunk, stream.encodeInto(count, room));
+        services->setStringLength(chunk, s.encodeInto(count, room));
         *result = PaxValue{PAX_VALUE_STRING, 0, 0, chunk};
         return PAX_OK;
     });
 }
 
-int32_t MacBinaryStream_LastError(void* self, const PaxValue*, int32_t n, PaxValue* result) {
-    return n == 0 ? integerResult(result, streamOf(self).LastError()) : PAX_ERROR_ARGUMENTS;
+int32_t MacBinaryStream_LastError(void* self, const PaxValue* a, int32_t n, PaxValue* result) {
+    return bound(self, a, n, {},
+                 [&](MacBinaryStream& s) { return integerResult(result, s.LastError()); });
 }
 
-int32_t MacBinaryStream_EOF(void* self, const PaxValue*, int32_t n, PaxValue* result) {
-    if (n != 0) {
-        return PAX_ERROR_ARGUMENTS;
-    }
-    *result = PaxValue{PAX_VALUE_BOOLEAN, 0, streamOf(self).EndOfFile() ? 1 : 0, nullptr};
-    return PAX_OK;
+int32_t MacBinaryStream_EOF(void* self, const PaxValue* a, int32_t n, PaxValue* result) {
+    return bound(self, a, n, {}, [&](MacBinaryStream& s) {
+        *result = PaxValue{PAX_VALUE_BOOLEAN, 0, s.EndOfFile() ? 1 : 0, nullptr};
+        return PAX_OK;
+    });
 }
 
 int32_t MacBinaryStream_Length(void* self, const PaxValue*, int32_t, PaxValue* result) {
     return integerResult(result, streamOf(self).Length());
 }
 
-int32_t MacBinaryStream_OriginalFileName(void* self, const PaxValue*, int32_t, PaxValue* result) {
-    return guarded([&] { return stringResult(result, streamOf(self).OriginalFileName()); });
+int32_t MacBinaryStream_OriginalFileName(void* self, const PaxValue* a, int32_t n,
+                                         PaxValue* result) {
+    return bound(self, a, n, {},
+                 [&](MacBinaryStream& s) { return stringResult(result, s.OriginalFileName()); });
 }
 
 int32_t MacBinaryStream_OriginalDFLength(void* self, const PaxValue*, int32_t, PaxValue* result) {
@@ -181,10 +200,16 @@ const PaxMethodDefinition methods[] = {
      "macType as String,finderFlagsHi as Integer,finderFlagsLow as Integer,"
      "extendedFinderFlags as Integer)",
      MacBinaryStream_Constructor3},
+    {"Constructor(macBinaryHeader as String)", MacBinaryStream_DecodeConstructor},
     {"Close()", MacBinaryStream_Close},
     {"Encode(count as Integer) as String", MacBinaryStream_Encode},
     {"Read(count as Integer) as String", MacBinaryStream_Encode},
     {"LastError() as Integer", MacBinaryStream_LastError},
+    {"SetDecodeDesitination(dst as FolderItem)", MacBinaryStream_SetDecodeDest},
+    {"SetDecodeDesitination(dstDF as FolderItem,dstRF as FolderItem)",
+     MacBinaryStream_SetDecodeDest2},
+    {"Decode(data as String)", MacBinaryStream_Decode},
+    {"Write(data as String)", MacBinaryStream_Decode},
     {"EOF() as Boolean", MacBinaryStream_EOF},
 };
 

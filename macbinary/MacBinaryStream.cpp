@@ -26,7 +26,14 @@ void MacBinaryStream::Close() {
         return;
     }
     m_d.forksOpen = false;
+    if (m_d.decoding) {
+        finishDestination();
+    }
     closeForks();
+    // After the forks: closing the data fork puts a new file in the old one's place.
+    if (m_d.decoding && m_d.destPrepared) {
+        m_files.setPlainPermissions(m_d.destination);
+    }
 }
 
 void MacBinaryStream::closeForks() {

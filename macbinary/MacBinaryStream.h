@@ -20,13 +20,18 @@ struct MacBinaryOverrides {
 };
 
 // Encodes one Mac file (both forks, Finder information, dates, comment) into a MacBinary III
-// stream handed out in chunks (macBinaryFormat.md). A stream serves one direction and one
-// file; it reports failures only through LastError(). Destruction closes it.
+// stream handed out in chunks, or decodes such a stream fed in chunks back into a file
+// (macBinaryFormat.md). A stream serves one direction and one file; it reports failures only
+// through LastError(). Destruction closes it.
 class PAX_MACBINARY_EXPORT MacBinaryStream {
 public:
     // The codec's own error codes; other codes are file results passed on (macResult).
+    static constexpr qint32 headerTooShort = -1000;
     static constexpr qint32 noSource = -1001;
     static constexpr qint32 forkTooLarge = -1002;
+    static constexpr qint32 noDestination = -1003;
+    static constexpr qint32 destinationInUse = -1004;
+    static constexpr qint32 headerRefused = -1005;
 
     // A stream that does nothing until a constructor method runs. `files` must outlive the
     // stream; null means the real files of this machine.
@@ -40,6 +45,20 @@ public:
     void EncodeConstructor(const QString& source, const QString& sourceRF = QString(),
                            const MacBinaryOverrides* overrides = nullptr);
 
+    // Decoder of the stream whose first 128 bytes `macBinaryHeader` begins with. A header that
+    // is short (headerTooShort) or not accepted (headerRefused) leaves a stream that does
+    // nothing.
+    void DecodeConstructor(const QByteArray& macBinaryHeader);
+    // Where the decoded file goes, created when missing; the resource fork goes into the data
+    // fork of `dstRF` when that is not empty. The file's name in the header is never used.
+    void SetDecodeDesitination(const QString& dst, const QString& dstRF = QString());
+    // The stream's next bytes after the header, in chunks of any size.
+    void Decode(const char* bytes, qint64 length);
+    void Decode(const QByteArray& data) { Decode(data.constData(), data.size()); }
+    void Write(const QByteArray& data) { Decode(data); }
+
+    // Finishes a decoded file (Finder information, dates, comment, permissions) and closes
+    // the forks; LastError() then gives the last close's result. A second Close does nothing.
     void Close();
     // The next chunk: the header alone, then at most `count` fork bytes with the fork's padding
     // after its last ones, then the comment section; empty once done or when count < 1.
@@ -61,6 +80,7 @@ public:
 
 private:
     enum class EncodeStep { Header, DataFork, ResourceFork, Comment, Done };
+    enum class DecodeStep { DataFork, ResourceFork, Comment, Done };
 
     struct MacBinaryData {
         bool decoding = false;
@@ -74,8 +94,14 @@ private:
         qint64 resLength = 0;
         qint64 commentLength = 0;
         qint64 sectionPos = 0;
+        qint64 paddedDataLength = 0;
+        qint64 paddedResLength = 0;
         EncodeStep encodeStep = EncodeStep::Done;
+        DecodeStep decodeStep = DecodeStep::Done;
         bool forkFailed = false; // a fork read stopped before the fork's end
+        QString destination;
+        QString destResRef;
+        bool destPrepared = false;
     };
 
     void fillHeader(const QString& source, const MacBinaryOverrides* overrides);
@@ -89,6 +115,13 @@ private:
     qint64 EncodingStepFork(OpenFork* fork, qint64* remaining, qint32 count, char* room);
     qint64 EncodingStepComment(char* room);
     void closeForks();
+
+    qint32 prepareDestination(const QString& path, quint32 type, quint32 creator);
+    DecodeStep firstSectionFrom(DecodeStep step) const;
+    qint64 DecodingFork(OpenFork* fork, qint64 length, qint64 padded, const char* bytes,
+                        qint64 count, DecodeStep next);
+    qint64 DecodingStepComment(const char* bytes, qint64 count);
+    void finishDestination();
 
     MacFiles& m_files;
     bool m_constructed = false;

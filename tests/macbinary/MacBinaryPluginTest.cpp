@@ -12,10 +12,15 @@ const QStringList methodTexts = {
     "Constructor(sourceDF as FolderItem,sourceRF as FolderItem,macCreator as String,"
     "macType as String,finderFlagsHi as Integer,finderFlagsLow as Integer,"
     "extendedFinderFlags as Integer)",
+    "Constructor(macBinaryHeader as String)",
     "Close()",
     "Encode(count as Integer) as String",
     "Read(count as Integer) as String",
     "LastError() as Integer",
+    "SetDecodeDesitination(dst as FolderItem)",
+    "SetDecodeDesitination(dstDF as FolderItem,dstRF as FolderItem)",
+    "Decode(data as String)",
+    "Write(data as String)",
     "EOF() as Boolean",
 };
 
@@ -45,9 +50,7 @@ protected:
 
 TEST_F(MacBinaryPluginTest, RegistersTheClassUnderItsExactTexts) {
     EXPECT_EQ(m_class->interfaces(), "IBinaryStreamReader,IBinaryStreamWriter");
-    for (const QString& text : methodTexts) {
-        EXPECT_NE(m_class->method(text), nullptr) << text.toStdString();
-    }
+    EXPECT_EQ(m_class->signatures(), methodTexts);
     for (const char* name :
          {"Length", "OriginalFileName", "OriginalDFLength", "OriginalRFLength"}) {
         EXPECT_NE(m_class->property(name), nullptr) << name;
@@ -55,6 +58,7 @@ TEST_F(MacBinaryPluginTest, RegistersTheClassUnderItsExactTexts) {
     EXPECT_EQ(m_class->property("OriginalFileName")->type, PluginValue::Kind::String);
     EXPECT_EQ(m_class->method("Encode(count as Integer) as string"), nullptr);
     EXPECT_EQ(m_class->method("Constructor(source as Folderitem)"), nullptr);
+    EXPECT_EQ(m_class->method("SetDecodeDestination(dst as FolderItem)"), nullptr);
     EXPECT_EQ(m_class->method("EOF() as Boolean")->result, PluginValue::Kind::Boolean);
 }
 
@@ -86,7 +90,7 @@ TEST_F(MacBinaryPluginTest, TheOtherConstructorsTakeTheirArguments) {
                {PluginValue::folderItem(file), PluginValue::folderItem(resource),
                 PluginValue::string("ttxt"), PluginValue::string("TEXT"),
                 PluginValue::integer(0x1FF), PluginValue::integer(2), PluginValue::integer(3)});
-    const QByteArray header = three.call(methodTexts[4], {PluginValue::integer(1)}).toBytes();
+    const QByteArray header = three.call(methodTexts[5], {PluginValue::integer(1)}).toBytes();
     EXPECT_EQ(header.mid(65, 8), "TEXTttxt");
     EXPECT_EQ(header[73], '\xFF');
     EXPECT_EQ(three.get("OriginalRFLength").toInteger(), 10);
@@ -99,6 +103,50 @@ TEST_F(MacBinaryPluginTest, TheOtherConstructorsTakeTheirArguments) {
     none.call(methodTexts[0], {PluginValue::folderItem(QString())});
     EXPECT_EQ(none.call("LastError() as Integer").toInteger(), MacBinaryStream::noSource);
     EXPECT_TRUE(none.call("EOF() as Boolean").toBoolean());
+}
+
+TEST_F(MacBinaryPluginTest, DecodesThroughTheHost) {
+    MacFileSpec spec{pattern(3000), pattern(1000, 2), {}, "note"};
+    spec.info.finder = {0x54455854, 0x74747874, 0x0100, 0, 0, 0};
+    MacBinaryStream encoder;
+    encoder.EncodeConstructor(writeMacFile("Letter", spec));
+    const QByteArray stream = encodeAll(encoder, 2048);
+
+    for (const QString& name : {QString("Decode"), QString("Write")}) {
+        const QString destination = path(name);
+        PluginInstance decoder(m_class);
+        decoder.call(methodTexts[3], {PluginValue::string(stream.left(128))});
+        EXPECT_EQ(decoder.call("LastError() as Integer").toInteger(), 0);
+        EXPECT_EQ(decoder.get("OriginalFileName").toBytes(), "Letter");
+        EXPECT_EQ(decoder.get("OriginalDFLength").toInteger(), 3000);
+        EXPECT_EQ(decoder.get("Length").toInteger(), 0);
+        decoder.call(methodTexts[8], {PluginValue::folderItem(destination)});
+        for (qint64 at = 128; at < stream.size(); at += 1000) {
+            decoder.call(name + "(data as String)", {PluginValue::string(stream.mid(at, 1000))});
+        }
+        EXPECT_TRUE(decoder.call("EOF() as Boolean").toBoolean());
+        decoder.call("Close()");
+        EXPECT_EQ(decoder.call("LastError() as Integer").toInteger(), 0);
+        const MacFileSpec back = readMacFile(destination);
+        EXPECT_EQ(back.data, spec.data);
+        EXPECT_EQ(back.resource, spec.resource);
+        EXPECT_EQ(back.comment, spec.comment);
+        EXPECT_EQ(back.info.finder, spec.info.finder);
+    }
+
+    PluginInstance twoDestinations(m_class);
+    twoDestinations.call(methodTexts[3], {PluginValue::string(stream.left(128))});
+    twoDestinations.call(
+        methodTexts[9], {PluginValue::folderItem(path("df")), PluginValue::folderItem(path("rf"))});
+    twoDestinations.call("Write(data as String)", {PluginValue::string(stream.mid(128))});
+    twoDestinations.call("Close()");
+    EXPECT_EQ(readMacFile(path("rf")).data, spec.resource);
+
+    PluginInstance noDestination(m_class);
+    noDestination.call(methodTexts[3], {PluginValue::string(stream.left(128))});
+    noDestination.call(methodTexts[8], {PluginValue::folderItem(QString())});
+    EXPECT_EQ(noDestination.call("LastError() as Integer").toInteger(),
+              MacBinaryStream::noDestination);
 }
 
 } // namespace
