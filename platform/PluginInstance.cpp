@@ -1,9 +1,9 @@
 #include "platform/PluginInstance.h"
 
 #include "platform/PluginObjects.h"
-#include "storage/Exceptions.h"
 
 #include <new>
+#include <stdexcept>
 
 namespace pax {
 
@@ -21,7 +21,8 @@ PluginValue invoke(void* data, PaxMethod function, PluginValue::Kind resultKind,
     const int32_t status = function(data, pax.data(), static_cast<int32_t>(pax.size()), &result);
     PluginValue value = pluginObjects::adoptResult(&result, resultKind);
     if (status != PAX_OK) {
-        throw IOException(QStringLiteral("%1 failed (%2)").arg(what).arg(status).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("%1 failed (%2)").arg(what).arg(status).toStdString());
     }
     return value;
 }
@@ -45,7 +46,7 @@ PluginValue PluginInstance::call(const PluginMethod& method, const QList<PluginV
         matches = arguments[i].kind() == method.parameters[i];
     }
     if (!matches) {
-        throw TypeMismatchException("arguments do not fit " + method.signature.toStdString());
+        throw std::invalid_argument("arguments do not fit " + method.signature.toStdString());
     }
     return invoke(m_data, method.function, method.result, arguments, method.signature);
 }
@@ -53,7 +54,7 @@ PluginValue PluginInstance::call(const PluginMethod& method, const QList<PluginV
 PluginValue PluginInstance::call(const QString& signature, const QList<PluginValue>& arguments) {
     const PluginMethod* method = m_class->method(signature);
     if (method == nullptr) {
-        throw KeyNotFoundException("no method " + signature.toStdString());
+        throw std::out_of_range("no method " + signature.toStdString());
     }
     return call(*method, arguments);
 }
@@ -61,7 +62,7 @@ PluginValue PluginInstance::call(const QString& signature, const QList<PluginVal
 PluginValue PluginInstance::get(const QString& name) {
     const PluginProperty* property = m_class->property(name);
     if (property == nullptr) {
-        throw KeyNotFoundException("no property " + name.toStdString());
+        throw std::out_of_range("no property " + name.toStdString());
     }
     return invoke(m_data, property->getter, property->type, {}, name);
 }

@@ -18,12 +18,12 @@ public:
 
     const PluginClass& pluginClass() const { return *m_class; }
 
-    // Calls a method of the instance's class. Throws TypeMismatchException when the arguments
-    // do not fit the signature, IOException when the plug-in reports a failed call.
+    // Calls a method of the instance's class. Throws std::invalid_argument when the arguments
+    // do not fit the signature, std::runtime_error when the plug-in reports a failed call.
     PluginValue call(const PluginMethod& method, const QList<PluginValue>& arguments = {});
-    // The same by signature text; KeyNotFoundException when the class has no such method.
+    // The same by signature text; std::out_of_range when the class has no such method.
     PluginValue call(const QString& signature, const QList<PluginValue>& arguments = {});
-    // A property's value; KeyNotFoundException when the class has none of that name.
+    // A property's value; std::out_of_range when the class has none of that name.
     PluginValue get(const QString& property);
 
 private:

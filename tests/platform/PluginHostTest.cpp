@@ -1,10 +1,11 @@
 #include "platform/PluginHost.h"
 #include "platform/PluginInstance.h"
-#include "storage/Exceptions.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace pax {
 namespace {
@@ -122,10 +123,10 @@ TEST_F(PluginHostTest, InstancesCallThroughTheHostServices) {
                 .toBytes(),
             QString("/tmp/été").toUtf8());
         EXPECT_THROW(instance.call("Add(n as Integer)", {PluginValue::string("x")}),
-                     TypeMismatchException);
-        EXPECT_THROW(instance.call("Add(n as Integer)", {}), TypeMismatchException);
-        EXPECT_THROW(instance.call("Sub(n as Integer)", {}), KeyNotFoundException);
-        EXPECT_THROW(instance.get("Count"), KeyNotFoundException);
+                     std::invalid_argument);
+        EXPECT_THROW(instance.call("Add(n as Integer)", {}), std::invalid_argument);
+        EXPECT_THROW(instance.call("Sub(n as Integer)", {}), std::out_of_range);
+        EXPECT_THROW(instance.get("Count"), std::out_of_range);
     }
     EXPECT_EQ(liveInstances, 0);
 }
