@@ -14,8 +14,7 @@ double leadingNumber(const QString& text) {
         ++end;
     }
     bool seenDot = false;
-    while (end < trimmed.size() &&
-           (trimmed[end].isDigit() || (trimmed[end] == u'.' && !seenDot))) {
+    while (end < trimmed.size() && (trimmed[end].isDigit() || (trimmed[end] == u'.' && !seenDot))) {
         seenDot = seenDot || trimmed[end] == u'.';
         ++end;
     }
@@ -94,8 +93,7 @@ bool Variant::toBoolean() const {
     case Kind::Boolean:
         return std::get<bool>(m_value);
     case Kind::Text:
-        return std::get<QString>(m_value).compare(QStringLiteral("true"), Qt::CaseInsensitive) ==
-               0;
+        return std::get<QString>(m_value).compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
     case Kind::Integer:
     case Kind::Number:
         return toNumber() != 0.0;

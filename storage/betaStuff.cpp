@@ -64,8 +64,8 @@ QString exceptionKindName(const std::exception& e) {
 }
 
 QString reportText(const std::exception& exception, const QString& location) {
-    return exceptionKindName(exception) + QStringLiteral(" in ") + location + QStringLiteral(":  ") +
-           QString::fromUtf8(exception.what());
+    return exceptionKindName(exception) + QStringLiteral(" in ") + location +
+           QStringLiteral(":  ") + QString::fromUtf8(exception.what());
 }
 
 void betaException(const std::exception& exception, const QString& location) {

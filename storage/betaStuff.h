@@ -15,8 +15,8 @@ namespace betaStuff {
 class ReportHost {
 public:
     virtual ~ReportHost() = default;
-    virtual logger* theLog() = 0;  // null until the logger exists
-    virtual bool quitting() = 0;   // true once an orderly shutdown has begun
+    virtual logger* theLog() = 0;                     // null until the logger exists
+    virtual bool quitting() = 0;                      // true once an orderly shutdown has begun
     virtual void showReport(const QString& text) = 0; // modal message box
     virtual void quit(int exitCode) = 0;
 };

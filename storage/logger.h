@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace pax {
 
 class Clock;
@@ -24,24 +26,40 @@ public:
 };
 
 // The program's one log. The owner sets the three public fields; see log() for what is written
-// where. The field and the system log must outlive the logger or be detached first.
+// where. The field, the system log and the clock must outlive the logger (or the field be
+// detached first).
 class logger {
 public:
-    // systemLog and clock may be null: then the syslog and the system clock are used.
+    // systemLog and clock may be null: then syslog(3) and the system clock are used.
     explicit logger(SystemLog* systemLog = nullptr, const Clock* clock = nullptr);
+    ~logger();
+    logger(const logger&) = delete;
+    logger& operator=(const logger&) = delete;
 
     qint32 logLevel = -1;            // highest entry level written to the field and the file
     LogField* myEditField = nullptr; // while null, nothing reaches the field or the file
     QString file;                    // path of the log file; empty: only the field is written
 
     // Writes "short date TAB long time TAB [source TAB] text". Level 8 always goes to the system
-    // log; field and file get entries whose level is at most logLevel.
+    // log; field and file get entries whose level is at most logLevel. A log file that cannot be
+    // read or written is skipped for that entry; any other failure is reported as "logger.log".
     void log(qint32 level, const QString& source, const QString& text);
 
     // The line as log() builds it, for the given UTC seconds.
     static QString formatLine(qint64 utcSeconds, const QString& source, const QString& text);
 
+    // The field keeps at most this many characters before a line is added, cut to the last
+    // fieldKeep; the file likewise with fileLimit and fileKeep.
+    static constexpr qsizetype fieldLimit = 32000;
+    static constexpr qsizetype fieldKeep = 31000;
+    static constexpr qsizetype fileLimit = 50000;
+    static constexpr qsizetype fileKeep = 45000;
+
 private:
+    void writeToField(const QString& line);
+    void writeToFile(const QString& line);
+
+    std::unique_ptr<SystemLog> m_ownSystemLog; // the syslog default, when none was given
     SystemLog* m_systemLog;
     const Clock* m_clock;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "storage/betaStuff.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace pax {
+
+// Stands in for the application while it lives: installed as the reporter's host on
+// construction and removed on destruction. It records the message boxes and quits it is asked
+// for.
+class RecordingReportHost : public betaStuff::ReportHost {
+public:
+    RecordingReportHost() { betaStuff::setHost(this); }
+    ~RecordingReportHost() override { betaStuff::setHost(nullptr); }
+    RecordingReportHost(const RecordingReportHost&) = delete;
+    RecordingReportHost& operator=(const RecordingReportHost&) = delete;
+
+    logger* theLog() override { return log; }
+    bool quitting() override { return isQuitting; }
+    void showReport(const QString& text) override { shownReports.append(text); }
+    void quit(int exitCode) override { quitCodes.push_back(exitCode); }
+
+    logger* log = nullptr;
+    bool isQuitting = false;
+    QStringList shownReports;
+    std::vector<int> quitCodes;
+};
+
+} // namespace pax
