@@ -168,25 +168,25 @@ TEST_F(MacBinaryDecoderTest, ARefusedHeaderWritesNothingAndExposesNothing) {
 }
 
 TEST_F(MacBinaryDecoderTest, RoundTripGivesBackForksAndMetadata) {
-    MacFileSpec spec{pattern(1 << 20), pattern(3 << 20, 1), {}, "Get Info says hello"};
-    spec.info.finder = {0x50444620, 0x43415253, 0xC4F1, -30, 500, 0x0102};
-    spec.info.extended.flags = 0x00A1;
-    spec.info.creationDate = 3400000000;
-    spec.info.modificationDate = 3700000123;
-    const QByteArray stream = encoded(writeMacFile("source", spec));
+    MacFileContents contents{pattern(1 << 20), pattern(3 << 20, 1), {}, "Get Info says hello"};
+    contents.info.finder = {0x50444620, 0x43415253, 0xC4F1, -30, 500, 0x0102};
+    contents.info.extended.flags = 0x00A1;
+    contents.info.creationDate = 3400000000;
+    contents.info.modificationDate = 3700000123;
+    const QByteArray stream = encoded(writeMacFile("source", contents));
 
     EXPECT_EQ(decode(stream, path("copy")), 0);
-    const MacFileSpec back = readMacFile(path("copy"));
-    EXPECT_TRUE(back.data == spec.data);
-    EXPECT_TRUE(back.resource == spec.resource);
-    EXPECT_EQ(back.info, spec.info);
-    EXPECT_EQ(back.comment, spec.comment);
+    const MacFileContents back = readMacFile(path("copy"));
+    EXPECT_TRUE(back.data == contents.data);
+    EXPECT_TRUE(back.resource == contents.resource);
+    EXPECT_EQ(back.info, contents.info);
+    EXPECT_EQ(back.comment, contents.comment);
 }
 
 TEST_F(MacBinaryDecoderTest, ChunkBoundariesDoNotMatter) {
-    MacFileSpec spec{pattern(1000), pattern(300, 2), {}, QByteArray(150, 'c')};
-    spec.info.finder.type = 0x54455854;
-    const QByteArray stream = encoded(writeMacFile("source", spec));
+    MacFileContents contents{pattern(1000), pattern(300, 2), {}, QByteArray(150, 'c')};
+    contents.info.finder.type = 0x54455854;
+    const QByteArray stream = encoded(writeMacFile("source", contents));
     const QList<QList<qint64>> feeds = {
         {1},
         {1 << 30},
@@ -196,11 +196,11 @@ TEST_F(MacBinaryDecoderTest, ChunkBoundariesDoNotMatter) {
     for (int i = 0; i < feeds.size(); ++i) {
         const QString destination = path(QString("copy%1").arg(i));
         EXPECT_EQ(decode(stream, destination, feeds[i]), 0);
-        const MacFileSpec back = readMacFile(destination);
-        EXPECT_EQ(back.data, spec.data) << i;
-        EXPECT_EQ(back.resource, spec.resource) << i;
-        EXPECT_EQ(back.comment, spec.comment) << i;
-        EXPECT_EQ(back.info.finder, spec.info.finder) << i;
+        const MacFileContents back = readMacFile(destination);
+        EXPECT_EQ(back.data, contents.data) << i;
+        EXPECT_EQ(back.resource, contents.resource) << i;
+        EXPECT_EQ(back.comment, contents.comment) << i;
+        EXPECT_EQ(back.info.finder, contents.info.finder) << i;
     }
 }
 
@@ -234,7 +234,7 @@ TEST_F(MacBinaryDecoderTest, StreamsOfOtherWritersDecode) {
         const QString destination = path(c.what);
         const QByteArray stream = build(c.header) + section(data) + section(resource) + c.tail;
         EXPECT_EQ(decode(stream, destination, {100}), 0);
-        const MacFileSpec back = readMacFile(destination);
+        const MacFileContents back = readMacFile(destination);
         EXPECT_EQ(back.data, data);
         EXPECT_EQ(back.resource, resource);
         EXPECT_EQ(back.comment, c.tail.isEmpty() ? QByteArray() : comment);
@@ -252,7 +252,7 @@ TEST_F(MacBinaryDecoderTest, AnOversizedCommentKeepsWhatTheBufferHolds) {
         build(HandHeader{.dataLength = 3, .commentLength = 1000, .mbin = true}) + section("abc") +
         section(comment);
     EXPECT_EQ(decode(stream, path("out"), {77}), 0);
-    const MacFileSpec back = readMacFile(path("out"));
+    const MacFileContents back = readMacFile(path("out"));
     EXPECT_EQ(back.data, "abc");
     EXPECT_EQ(back.comment, comment.left(256));
 }
@@ -265,7 +265,7 @@ TEST_F(MacBinaryDecoderTest, AnExistingDestinationEndsUpHoldingExactlyTheDecoded
     const mode_t saved = ::umask(022);
     EXPECT_EQ(decode(stream, destination), 0);
     ::umask(saved);
-    const MacFileSpec back = readMacFile(destination);
+    const MacFileContents back = readMacFile(destination);
     EXPECT_EQ(back.data, "short");
     EXPECT_EQ(back.resource, QByteArray());
     EXPECT_EQ(modeOf(destination), 0644u);
@@ -310,9 +310,9 @@ TEST_F(MacBinaryDecoderTest, DestinationsAreSetOnce) {
 }
 
 TEST_F(MacBinaryDecoderTest, ASecondDestinationReceivesTheResourceFork) {
-    MacFileSpec spec{pattern(300), pattern(700, 6), {}, {}};
-    spec.info.finder = {0x41504C20, 0x43524541, 0, 0, 0, 0};
-    const QByteArray stream = encoded(writeMacFile("source", spec));
+    MacFileContents contents{pattern(300), pattern(700, 6), {}, {}};
+    contents.info.finder = {0x41504C20, 0x43524541, 0, 0, 0, 0};
+    const QByteArray stream = encoded(writeMacFile("source", contents));
     MacBinaryStream decoder;
     decoder.DecodeConstructor(stream.left(128));
     decoder.SetDecodeDesitination(path("data"), path("resource"));
@@ -320,12 +320,12 @@ TEST_F(MacBinaryDecoderTest, ASecondDestinationReceivesTheResourceFork) {
     decoder.Close();
     EXPECT_EQ(decoder.LastError(), 0);
 
-    const MacFileSpec data = readMacFile(path("data"));
-    EXPECT_EQ(data.data, spec.data);
+    const MacFileContents data = readMacFile(path("data"));
+    EXPECT_EQ(data.data, contents.data);
     EXPECT_EQ(data.resource, QByteArray());
-    EXPECT_EQ(data.info.finder, spec.info.finder);
-    const MacFileSpec resource = readMacFile(path("resource"));
-    EXPECT_EQ(resource.data, spec.resource);
+    EXPECT_EQ(data.info.finder, contents.info.finder);
+    const MacFileContents resource = readMacFile(path("resource"));
+    EXPECT_EQ(resource.data, contents.resource);
     EXPECT_EQ(resource.info.finder.type, 0x3F3F3F3Fu);
     EXPECT_EQ(resource.info.finder.creator, 0x3F3F3F3Fu);
 }

@@ -25,13 +25,13 @@ TEST(MacBinaryCrc, IsXmodemThroughItsTable) {
 using MacBinaryEncoderTest = MacFileFixture;
 
 TEST_F(MacBinaryEncoderTest, HeaderCarriesTheFileAndItsMetadata) {
-    MacFileSpec spec{pattern(300), pattern(70, 1), {}, "Get Info text"};
-    spec.info.finder = {0x54455854, 0x74747874, 0x4321, -2, 513, 0xA5A5};
-    spec.info.extended.flags = 0x1234;
-    spec.info.creationDate = 3500000000;
-    spec.info.modificationDate = 3600000001;
+    MacFileContents contents{pattern(300), pattern(70, 1), {}, "Get Info text"};
+    contents.info.finder = {0x54455854, 0x74747874, 0x4321, -2, 513, 0xA5A5};
+    contents.info.extended.flags = 0x1234;
+    contents.info.creationDate = 3500000000;
+    contents.info.modificationDate = 3600000001;
     MacBinaryStream stream;
-    stream.EncodeConstructor(writeMacFile("Report", spec));
+    stream.EncodeConstructor(writeMacFile("Report", contents));
     const QByteArray header = stream.Encode(2048);
 
     ASSERT_EQ(header.size(), headerLength);
@@ -81,9 +81,10 @@ TEST_F(MacBinaryEncoderTest, SectionsArePaddedAndChunkedByTheCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.data << "/" << c.resource << "/" << c.comment);
-        const MacFileSpec spec{pattern(c.data), pattern(c.resource, 7), {}, pattern(c.comment, 3)};
+        const MacFileContents contents{
+            pattern(c.data), pattern(c.resource, 7), {}, pattern(c.comment, 3)};
         MacBinaryStream stream;
-        stream.EncodeConstructor(writeMacFile("f", spec));
+        stream.EncodeConstructor(writeMacFile("f", contents));
         const qint64 length = stream.Length();
         QList<qint64> chunks;
         const QByteArray all = encodeAll(stream, c.count, &chunks);
@@ -93,8 +94,8 @@ TEST_F(MacBinaryEncoderTest, SectionsArePaddedAndChunkedByTheCount) {
             128 + roundUp128(c.data) + roundUp128(c.resource) + commentSection(c.comment);
         EXPECT_EQ(length, expected);
         const QByteArray body =
-            spec.data + QByteArray(roundUp128(c.data) - c.data, '\0') + spec.resource +
-            QByteArray(roundUp128(c.resource) - c.resource, '\0') + spec.comment +
+            contents.data + QByteArray(roundUp128(c.data) - c.data, '\0') + contents.resource +
+            QByteArray(roundUp128(c.resource) - c.resource, '\0') + contents.comment +
             QByteArray(commentSection(c.comment) - c.comment, '\0');
         EXPECT_EQ(all.mid(128), body);
         EXPECT_TRUE(stream.Encode(c.count).isEmpty());
@@ -111,20 +112,20 @@ TEST_F(MacBinaryEncoderTest, AnEmptyFileIsItsHeaderAlone) {
 }
 
 TEST_F(MacBinaryEncoderTest, AResourceForkOfAMebibyteIsEncodedWhole) {
-    const MacFileSpec spec{QByteArray(), pattern(1 << 20, 9), {}, {}};
+    const MacFileContents contents{QByteArray(), pattern(1 << 20, 9), {}, {}};
     MacBinaryStream stream;
-    stream.EncodeConstructor(writeMacFile("big", spec));
+    stream.EncodeConstructor(writeMacFile("big", contents));
     EXPECT_EQ(stream.OriginalRFLength(), 1 << 20);
     const QByteArray all = encodeAll(stream, 2048);
     EXPECT_EQ(all.size(), 128 + (1 << 20));
-    EXPECT_EQ(all.mid(128), spec.resource);
+    EXPECT_EQ(all.mid(128), contents.resource);
 }
 
 TEST_F(MacBinaryEncoderTest, GivenTypeCreatorAndFlagsReplaceTheFilesOwn) {
-    MacFileSpec spec{"text", {}, {}, {}};
-    spec.info.finder = {0x41414141, 0x42424242, 0xFFFF, 0, 0, 0};
-    spec.info.extended.flags = 0xFF;
-    const QString file = writeMacFile("t", spec);
+    MacFileContents contents{"text", {}, {}, {}};
+    contents.info.finder = {0x41414141, 0x42424242, 0xFFFF, 0, 0, 0};
+    contents.info.extended.flags = 0xFF;
+    const QString file = writeMacFile("t", contents);
     const QString resource = writeMacFile("r", {pattern(200, 5), {}, {}, {}});
 
     const MacBinaryOverrides given{"ttxtMORE", "TEXT", 0x01, 0x02, 0x03};
@@ -202,8 +203,8 @@ TEST_F(MacBinaryEncoderTest, ASecondCloseChangesNothing) {
 }
 
 TEST_F(MacBinaryEncoderTest, AForkThatStopsEarlyIsZeroFilledAndEndsTheStream) {
-    const MacFileSpec spec{pattern(5000), pattern(500, 2), {}, "comment"};
-    const QString file = writeMacFile("shrinking", spec);
+    const MacFileContents contents{pattern(5000), pattern(500, 2), {}, "comment"};
+    const QString file = writeMacFile("shrinking", contents);
     for (qint32 result : {macResult::noErr, macResult::ioErr}) {
         FaultInjectingMacFiles faulty(m_files);
         faulty.stopReadsAfter(3000, result);
@@ -212,7 +213,7 @@ TEST_F(MacBinaryEncoderTest, AForkThatStopsEarlyIsZeroFilledAndEndsTheStream) {
         QList<qint64> chunks;
         const QByteArray all = encodeAll(stream, 2048, &chunks);
         EXPECT_EQ(chunks, (QList<qint64>{128, 2048, 952, 2120}));
-        EXPECT_EQ(all.mid(128), spec.data.left(3000) + QByteArray(5120 - 3000, '\0'));
+        EXPECT_EQ(all.mid(128), contents.data.left(3000) + QByteArray(5120 - 3000, '\0'));
         EXPECT_EQ(stream.LastError(), result == macResult::noErr ? macResult::eofErr : result);
     }
 }

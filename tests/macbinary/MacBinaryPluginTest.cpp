@@ -63,9 +63,9 @@ TEST_F(MacBinaryPluginTest, RegistersTheClassUnderItsExactTexts) {
 }
 
 TEST_F(MacBinaryPluginTest, EncodesThroughTheHostAsItDoesDirectly) {
-    MacFileSpec spec{pattern(5000), pattern(3000, 4), {}, "a comment"};
-    spec.info.finder = {0x54455854, 0x74747874, 0x0102, 1, 2, 3};
-    const QString file = writeMacFile("Notes", spec);
+    MacFileContents contents{pattern(5000), pattern(3000, 4), {}, "a comment"};
+    contents.info.finder = {0x54455854, 0x74747874, 0x0102, 1, 2, 3};
+    const QString file = writeMacFile("Notes", contents);
     MacBinaryStream direct;
     direct.EncodeConstructor(file);
     const QByteArray expected = encodeAll(direct, 2048);
@@ -106,10 +106,10 @@ TEST_F(MacBinaryPluginTest, TheOtherConstructorsTakeTheirArguments) {
 }
 
 TEST_F(MacBinaryPluginTest, DecodesThroughTheHost) {
-    MacFileSpec spec{pattern(3000), pattern(1000, 2), {}, "note"};
-    spec.info.finder = {0x54455854, 0x74747874, 0x0100, 0, 0, 0};
+    MacFileContents contents{pattern(3000), pattern(1000, 2), {}, "note"};
+    contents.info.finder = {0x54455854, 0x74747874, 0x0100, 0, 0, 0};
     MacBinaryStream encoder;
-    encoder.EncodeConstructor(writeMacFile("Letter", spec));
+    encoder.EncodeConstructor(writeMacFile("Letter", contents));
     const QByteArray stream = encodeAll(encoder, 2048);
 
     for (const QString& name : {QString("Decode"), QString("Write")}) {
@@ -127,11 +127,11 @@ TEST_F(MacBinaryPluginTest, DecodesThroughTheHost) {
         EXPECT_TRUE(decoder.call("EOF() as Boolean").toBoolean());
         decoder.call("Close()");
         EXPECT_EQ(decoder.call("LastError() as Integer").toInteger(), 0);
-        const MacFileSpec back = readMacFile(destination);
-        EXPECT_EQ(back.data, spec.data);
-        EXPECT_EQ(back.resource, spec.resource);
-        EXPECT_EQ(back.comment, spec.comment);
-        EXPECT_EQ(back.info.finder, spec.info.finder);
+        const MacFileContents back = readMacFile(destination);
+        EXPECT_EQ(back.data, contents.data);
+        EXPECT_EQ(back.resource, contents.resource);
+        EXPECT_EQ(back.comment, contents.comment);
+        EXPECT_EQ(back.info.finder, contents.info.finder);
     }
 
     PluginInstance twoDestinations(m_class);
@@ -140,7 +140,7 @@ TEST_F(MacBinaryPluginTest, DecodesThroughTheHost) {
         methodTexts[9], {PluginValue::folderItem(path("df")), PluginValue::folderItem(path("rf"))});
     twoDestinations.call("Write(data as String)", {PluginValue::string(stream.mid(128))});
     twoDestinations.call("Close()");
-    EXPECT_EQ(readMacFile(path("rf")).data, spec.resource);
+    EXPECT_EQ(readMacFile(path("rf")).data, contents.resource);
 
     PluginInstance noDestination(m_class);
     noDestination.call(methodTexts[3], {PluginValue::string(stream.left(128))});

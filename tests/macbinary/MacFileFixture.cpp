@@ -14,27 +14,28 @@ QByteArray pattern(qint64 length, int seed) {
     return bytes;
 }
 
-QString MacFileFixture::writeMacFile(const QString& name, const MacFileSpec& spec) {
+QString MacFileFixture::writeMacFile(const QString& name, const MacFileContents& contents) {
     const QString file = path(name);
     QFile data(file);
     EXPECT_TRUE(data.open(QIODevice::WriteOnly));
-    data.write(spec.data);
+    data.write(contents.data);
     data.close();
     std::unique_ptr<OpenFork> fork;
     EXPECT_EQ(m_files.openFork(file, Fork::Resource, ForkAccess::Write, &fork), macResult::noErr);
-    EXPECT_EQ(fork->write(spec.resource.constData(), spec.resource.size()), macResult::noErr);
+    EXPECT_EQ(fork->write(contents.resource.constData(), contents.resource.size()),
+              macResult::noErr);
     EXPECT_EQ(fork->close(), macResult::noErr);
-    EXPECT_EQ(m_files.writeInfo(file, spec.info), macResult::noErr);
-    EXPECT_EQ(m_files.writeComment(file, spec.comment), macResult::noErr);
+    EXPECT_EQ(m_files.writeInfo(file, contents.info), macResult::noErr);
+    EXPECT_EQ(m_files.writeComment(file, contents.comment), macResult::noErr);
     return file;
 }
 
-MacFileSpec MacFileFixture::readMacFile(const QString& file) {
-    MacFileSpec spec;
-    EXPECT_EQ(m_files.readInfo(file, &spec.info), macResult::noErr);
-    EXPECT_EQ(m_files.readComment(file, &spec.comment), macResult::noErr);
+MacFileContents MacFileFixture::readMacFile(const QString& file) {
+    MacFileContents contents;
+    EXPECT_EQ(m_files.readInfo(file, &contents.info), macResult::noErr);
+    EXPECT_EQ(m_files.readComment(file, &contents.comment), macResult::noErr);
     for (auto [which, bytes] :
-         {std::pair{Fork::Data, &spec.data}, std::pair{Fork::Resource, &spec.resource}}) {
+         {std::pair{Fork::Data, &contents.data}, std::pair{Fork::Resource, &contents.resource}}) {
         std::unique_ptr<OpenFork> fork;
         EXPECT_EQ(m_files.openFork(file, which, ForkAccess::Read, &fork), macResult::noErr);
         bytes->resize(fork ? fork->size() : 0);
@@ -44,7 +45,7 @@ MacFileSpec MacFileFixture::readMacFile(const QString& file) {
         }
         bytes->truncate(delivered);
     }
-    return spec;
+    return contents;
 }
 
 QByteArray MacFileFixture::encodeAll(MacBinaryStream& stream, qint32 count,

@@ -11,7 +11,7 @@
 namespace pax {
 
 // Everything a Mac file carries.
-struct MacFileSpec {
+struct MacFileContents {
     QByteArray data;
     QByteArray resource;
     MacFileInfo info;
@@ -25,9 +25,9 @@ class MacFileFixture : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     // Writes a Mac file through the real file calls and returns its path.
-    QString writeMacFile(const QString& name, const MacFileSpec& spec);
+    QString writeMacFile(const QString& name, const MacFileContents& contents);
     // What the real file calls read back from a file.
-    MacFileSpec readMacFile(const QString& file);
+    MacFileContents readMacFile(const QString& file);
     // Encodes until the end, collecting the chunk sizes.
     static QByteArray encodeAll(MacBinaryStream& stream, qint32 count,
                                 QList<qint64>* chunkSizes = nullptr);
