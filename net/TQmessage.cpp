@@ -5,11 +5,11 @@
 #include "storage/SerializableStuff.h"
 #include "storage/TextCompare.h"
 #include "storage/betaStuff.h"
+#include "storage/fileUtilities.h"
 #include "storage/hashStuff.h"
 #include "storage/listUtilities.h"
 #include "storage/stringUtilities.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -303,9 +303,8 @@ std::shared_ptr<fileRef> TQmessage::bundleForStoredPath(const QString& path) con
     // Only the final digits count: a stored path never leads outside the attachments folder.
     const QString name = trailingDigits(path);
     if (name.isEmpty() || m_attachmentsFolder.isEmpty()) {
-        const QString programFolder =
-            QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-        return std::make_shared<fileRef>(QDir(programFolder).filePath(QStringLiteral("__x")));
+        return std::make_shared<fileRef>(
+            QDir(fileUtilities::fileUtilsGetApplicationFolder()).filePath(QStringLiteral("__x")));
     }
     return std::make_shared<fileRef>(QDir(m_attachmentsFolder).filePath(name));
 }
