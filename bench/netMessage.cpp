@@ -23,6 +23,10 @@ public:
     std::shared_ptr<TQencryption> crypter() const override { return nullptr; }
     void setCrypter(std::shared_ptr<TQencryption>) override {}
     TQnodeClient* nodeClient() const override { return nullptr; }
+    std::shared_ptr<TQconnQueue> sendQ() const override { return nullptr; }
+    TQdirectory* destinations() const override { return nullptr; }
+    void handleMessage(TQreceiveConn&, const std::shared_ptr<TQmessage>&) override {}
+    const Clock& clock() const override { return SystemClock::instance(); }
 };
 
 std::shared_ptr<TQmessage> statusMessage() {

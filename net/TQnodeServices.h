@@ -6,8 +6,13 @@
 
 namespace pax {
 
+class Clock;
+class TQconnQueue;
+class TQdirectory;
 class TQencryption;
+class TQmessage;
 class TQnodeClient;
+class TQreceiveConn;
 
 // What the message and connection layer needs of the local node. The node implements it; the
 // node outlives every message and connection that refers to it.
@@ -29,6 +34,17 @@ public:
     virtual void setCrypter(std::shared_ptr<TQencryption> crypter) = 0;
     // The application, which makes crypters on demand; may be null.
     virtual TQnodeClient* nodeClient() const = 0;
+
+    // The queue every send connection joins when it is made and leaves when it ends.
+    virtual std::shared_ptr<TQconnQueue> sendQ() const = 0;
+    // The directory of known users; null before it is loaded.
+    virtual TQdirectory* destinations() const = 0;
+    // Answers a finished incoming message by calling exactly one of the connection's reply
+    // operations before it returns.
+    virtual void handleMessage(TQreceiveConn& connection,
+                               const std::shared_ptr<TQmessage>& message) = 0;
+    // The clock of the node's connections (watchdog ticks, bundle and progress names).
+    virtual const Clock& clock() const = 0;
 };
 
 } // namespace pax

@@ -28,15 +28,6 @@ QStringList firstLines(const QString& text) {
     return lines;
 }
 
-bool isPlainName(const QString& name) {
-    for (const QChar c : name) {
-        if (c == u'\r' || c == u'\n' || c == u'\t' || c == QChar(0)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 helloPacket::helloPacket(const TQnodeServices& node)
@@ -48,7 +39,7 @@ helloPacket::helloPacket(const QString& text) : m_packet(text) {
     if (lines.size() < kLines) {
         return;
     }
-    if (!isPlainName(lines[0])) {
+    if (!TQNisPlainName(lines[0])) {
         TQNlog(3, QStringLiteral("helloPacket"),
                QStringLiteral("name refused: ") + TQNescapeForLog(lines[0]));
         return;

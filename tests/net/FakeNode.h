@@ -1,15 +1,25 @@
 #pragma once
 
-// Stand-ins for the node and the application as the message and connection layer sees them.
-// Header-only so the fuzz targets can use them too.
+// Stand-ins for the node, its directory and the application as the message and connection layer
+// sees them. Header-only so the fuzz targets and benchmarks can use them too.
 
+#include "net/TQconnQueue.h"
+#include "net/TQdirectory.h"
 #include "net/TQencryptionStandard.h"
+#include "net/TQmessage.h"
 #include "net/TQnodeClient.h"
 #include "net/TQnodeServices.h"
+#include "net/TQreceiveConn.h"
+#include "net/helloPacket.h"
+#include "storage/TextCompare.h"
+#include "tests/support/FakeClock.h"
 
+#include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace pax::testing {
 
@@ -31,8 +41,36 @@ public:
     QStringList askedTypes;
 };
 
+// Writes down every sighting, every user marked unavailable and every save.
+class FakeDirectory : public TQdirectory {
+public:
+    struct Sighting {
+        QString name, address;
+        bool available;
+        QString platform, version, flags;
+        bool touch;
+    };
+    void addTCPIP(const QString& name, const QString& address, bool available,
+                  const QString& platform, const QString& version, const QString& flags,
+                  bool touch) override {
+        sightings.push_back({name, address, available, platform, version, flags, touch});
+    }
+    void setUnavailable(const QString& name) override { unavailable.append(name); }
+    void save() override { ++saves; }
+
+    std::vector<Sighting> sightings;
+    QStringList unavailable;
+    int saves = 0;
+};
+
 class FakeNode : public TQnodeServices {
 public:
+    using Receiver = std::function<QString(TQmessage&)>;
+
+    FakeNode() {
+        receivers.insert(QStringLiteral("msg"), [](TQmessage&) { return QString(); });
+    }
+
     QString myname() const override { return name; }
     QString version() const override { return programVersion; }
     QString myFlags() const override { return flags; }
@@ -43,6 +81,32 @@ public:
         nodeCrypter = std::move(crypter);
     }
     TQnodeClient* nodeClient() const override { return client; }
+    std::shared_ptr<TQconnQueue> sendQ() const override { return queue; }
+    TQdirectory* destinations() const override { return directory; }
+    const Clock& clock() const override { return *clockInUse; }
+
+    // Answers as the node does: "no type!", a ping with the hello packet, "bye" and "delname"
+    // with OK, registered types (by folded name) with their receiver's text.
+    void handleMessage(TQreceiveConn& connection,
+                       const std::shared_ptr<TQmessage>& message) override {
+        handled.push_back(message);
+        if (!message->defined(QStringLiteral("type"))) {
+            connection.returnError(QStringLiteral("no type!"));
+            return;
+        }
+        const QString type = message->get(QStringLiteral("type")).toText();
+        if (textEquals(type, QStringLiteral("ping"))) {
+            connection.returnResult(helloPacket(*this).packet());
+        } else if (textEquals(type, QStringLiteral("bye")) ||
+                   textEquals(type, QStringLiteral("delname"))) {
+            connection.returnOK();
+        } else if (const auto receiver = receivers.find(foldedKey(type));
+                   receiver != receivers.end()) {
+            connection.returnResult((*receiver)(*message));
+        } else {
+            connection.returnError(QStringLiteral("unknown message type"));
+        }
+    }
 
     QString name = QStringLiteral("Ann");
     QString programVersion = QStringLiteral("2.1");
@@ -51,6 +115,12 @@ public:
     QString attachments;
     std::shared_ptr<TQencryption> nodeCrypter;
     TQnodeClient* client = nullptr;
+    std::shared_ptr<TQconnQueue> queue = std::make_shared<TQconnQueue>();
+    TQdirectory* directory = nullptr;
+    FakeClock fakeClock;
+    const Clock* clockInUse = &fakeClock;
+    QHash<QString, Receiver> receivers; // by folded type
+    std::vector<std::shared_ptr<TQmessage>> handled;
 };
 
 } // namespace pax::testing

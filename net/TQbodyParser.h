@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace pax {
+
+class Clock;
+class TQmessage;
+
+// The sizes a received message body may reach.
+struct TQbodyLimits {
+    qsizetype maxLine = 4 * 1024 * 1024;                   // a line, or a counted value in memory
+    qint64 maxMessage = 16 * 1024 * 1024;                  // the pairs held in memory, together
+    qint64 maxBundle = std::numeric_limits<qint32>::max(); // an attachment bundle's bytes
+};
+
+// Reads a message body (key and value lines, byte-counted values, the "." line) from plain bytes
+// fed in any pieces, into a message. An "encs" value (an attachment bundle) is streamed into a new
+// file of the attachments folder as it arrives; every other value is held in memory, within the
+// limits, until it is complete. A bundle whose pair never completes is deleted. The message and
+// the clock must outlive the parser.
+class TQbodyParser {
+public:
+    using Limits = TQbodyLimits;
+    enum class Result { NeedMore, End, Failed };
+    // Told of each completed pair, numbered from 1, with its value as text ("" for a bundle).
+    using PairHandler =
+        std::function<void(qint32 number, const QString& key, const QString& value)>;
+    // Asked before a bundle is stored: "" allows it, any other text refuses the message with it.
+    using BundleCheck = std::function<QString()>;
+
+    TQbodyParser(TQmessage& message, QString attachmentsFolder, const Clock& clock,
+                 Limits limits = TQbodyLimits());
+    ~TQbodyParser();
+    TQbodyParser(const TQbodyParser&) = delete;
+    TQbodyParser& operator=(const TQbodyParser&) = delete;
+
+    void setPairHandler(PairHandler handler) { m_pairHandler = std::move(handler); }
+    void setBundleCheck(BundleCheck check) { m_bundleCheck = std::move(check); }
+
+    // Bytes after the end or a failure are ignored.
+    void append(const QByteArray& bytes);
+    // Parses what it can. End once the "." line was read; Failed with the reason to refuse the
+    // message in error(), and every later call fails again.
+    Result parse();
+
+    const QString& error() const { return m_error; }
+    qint32 pairsRead() const { return m_pairsRead; }
+    // Bytes held and not parsed yet.
+    qsizetype buffered() const { return m_buffer.size() - m_at; }
+
+private:
+    enum class Mode { Line, Block };
+    enum class Step { Next, End, Failed };
+
+    bool takeUnit(QByteArray& unit);
+    Result waitForMore();
+    Step keyLine(const QByteArray& unit);
+    Step openBundle();
+    Step valueUnit(const QByteArray& unit);
+    Step pairDone();
+    Step closeBundle();
+    bool streamPartial();
+    bool writeToStream(const QByteArray& bytes);
+    Step fail(const QString& reason);
+    void dropBundle();
+
+    TQmessage& m_message;
+    QString m_attachmentsFolder;
+    const Clock& m_clock;
+    Limits m_limits;
+    PairHandler m_pairHandler;
+    BundleCheck m_bundleCheck;
+
+    QByteArray m_buffer;
+    qsizetype m_at = 0;      // bytes of m_buffer already taken
+    qsizetype m_scanned = 0; // m_buffer holds no CR LF that starts before this
+    Mode m_sendMode = Mode::Line;
+    qint64 m_lengthOfBlock = 0;
+    QString m_key; // empty while a key is expected
+    QByteArray m_value;
+    std::unique_ptr<QFile> m_valStream;
+    QString m_valFile; // set until the bundle's pair completes
+    qint64 m_streamed = 0;
+    qint32 m_pairsRead = 0;
+    qint64 m_memory = 0;
+    bool m_ended = false;
+    QString m_error;
+};
+
+} // namespace pax

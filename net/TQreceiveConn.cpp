@@ -1,0 +1,234 @@
+#include "net/TQreceiveConn.h"
+
+#include "net/TQblockReader.h"
+#include "net/TQdirectory.h"
+#include "net/TQencryption.h"
+#include "net/TQencryptionHeader.h"
+#include "net/TQmessage.h"
+#include "net/TQnodeServices.h"
+#include "net/TQstuff.h"
+#include "net/endpoint.h"
+#include "storage/TextCompare.h"
+#include "storage/randomGetter.h"
+#include "storage/stringUtilities.h"
+
+namespace pax {
+
+namespace {
+
+const QString kSource = QStringLiteral("TQreceiveConn");
+
+} // namespace
+
+std::shared_ptr<TQreceiveConn> TQreceiveConn::create(std::shared_ptr<endpoint> conn,
+                                                     std::shared_ptr<TQconnQueue> queue,
+                                                     TQnodeServices& node, randomGetter& random,
+                                                     Options options) {
+    std::shared_ptr<TQreceiveConn> made(new TQreceiveConn(node, options));
+    made->m_label = stringUtilities::doubleToString(random.getRandom(1000, 0));
+    if (conn) {
+        conn->setClient(made);
+    }
+    made->Constructor(kSource, std::move(conn), std::move(queue));
+    if (options.idleTimeoutMilliseconds > 0) {
+        made->m_idle.reset(new QTimer);
+        made->m_idle->setSingleShot(true);
+        std::weak_ptr<TQreceiveConn> weak = made;
+        QObject::connect(made->m_idle.get(), &QTimer::timeout, [weak] {
+            if (const auto self = weak.lock()) {
+                self->idleTimedOut();
+            }
+        });
+        made->m_idle->start(options.idleTimeoutMilliseconds);
+    }
+    return made;
+}
+
+TQreceiveConn::TQreceiveConn(TQnodeServices& node, Options options)
+    : m_node(node), m_options(options),
+      m_msg(std::make_shared<TQmessage>(node.attachmentsFolder())),
+      m_parser(std::make_unique<TQbodyParser>(*m_msg, node.attachmentsFolder(), node.clock(),
+                                              options.limits)) {
+    m_parser->setPairHandler([this](qint32 number, const QString&, const QString& value) {
+        recordSender(number, value);
+    });
+    // A plain peer at a node that encrypts never gets to fill the disk.
+    m_parser->setBundleCheck([this] {
+        return m_plainAtEncryptingNode ? QStringLiteral("encryption required") : QString();
+    });
+}
+
+TQreceiveConn::~TQreceiveConn() {
+    // Bundles of a message that never reached the node belong to nobody.
+    if (!m_handedOver) {
+        m_parser.reset();
+        m_msg->deleteAttachments();
+    }
+}
+
+void TQreceiveConn::returnResult(const QString& text) {
+    reply("+\r\n" + text.toUtf8() + ".\r\n");
+}
+
+void TQreceiveConn::returnOK() {
+    returnResult(QString());
+}
+
+void TQreceiveConn::returnError(const QString& text) {
+    reply("- " + text.toUtf8() + "\r\n.\r\n");
+    m_done = true;
+}
+
+void TQreceiveConn::reply(const QByteArray& bytes) {
+    if (m_replied) {
+        TQNlog(3, m_label + QStringLiteral(" TQreceiveConn"),
+               QStringLiteral("a second reply was not written"));
+        return;
+    }
+    m_replied = true;
+    if (conn()) {
+        conn()->dowrite(bytes);
+    }
+}
+
+void TQreceiveConn::endpointDataAvailable(endpoint& source) {
+    // After the reply nothing more is read: the bytes stay in the socket.
+    if (m_done) {
+        return;
+    }
+    guarded(m_label + QStringLiteral(" TQreceiveConn:dataAvailable"), [this, &source] {
+        if (m_idle) {
+            m_idle->start();
+        }
+        const QByteArray bytes = source.ReadAll();
+        if (m_blocks) {
+            m_blocks->append(bytes);
+            handleEncryptedData();
+        } else if (m_firstRead) {
+            readFirstBytes(bytes);
+        } else {
+            m_parser->append(bytes);
+            handleData();
+        }
+    });
+}
+
+void TQreceiveConn::readFirstBytes(const QByteArray& bytes) {
+    m_firstBytes += bytes;
+    if (m_firstBytes.isEmpty()) {
+        return;
+    }
+    if (m_firstBytes.front() != '~') {
+        startPlain();
+        return;
+    }
+    std::shared_ptr<TQencryption> crypter;
+    QString error;
+    const qsizetype length = TQencryptionHeader::getCrypter(m_node, m_firstBytes, crypter, error);
+    if (length == 0) {
+        return;
+    }
+    if (!crypter) {
+        returnError(error);
+        return;
+    }
+    startEncrypted(length, std::move(crypter));
+}
+
+void TQreceiveConn::startPlain() {
+    m_firstRead = false;
+    m_plainAtEncryptingNode = m_node.crypter() != nullptr;
+    m_parser->append(std::exchange(m_firstBytes, QByteArray()));
+    handleData();
+}
+
+void TQreceiveConn::startEncrypted(qsizetype headerLength, std::shared_ptr<TQencryption> crypter) {
+    m_firstRead = false;
+    m_crypter = std::move(crypter);
+    m_blocks = std::make_unique<TQblockReader>(m_crypter);
+    m_blocks->append(m_firstBytes.sliced(headerLength));
+    m_firstBytes.clear();
+    handleEncryptedData();
+}
+
+void TQreceiveConn::handleEncryptedData() {
+    QByteArray plain;
+    while (!m_done) {
+        switch (m_blocks->next(plain)) {
+        case TQblockReader::Result::NeedMore:
+            return;
+        case TQblockReader::Result::Failed:
+            returnError(m_blocks->error());
+            return;
+        case TQblockReader::Result::Block:
+            m_parser->append(plain);
+            handleData();
+            break;
+        }
+    }
+}
+
+void TQreceiveConn::handleData() {
+    switch (m_parser->parse()) {
+    case TQbodyParser::Result::NeedMore:
+        return;
+    case TQbodyParser::Result::Failed:
+        returnError(m_parser->error());
+        return;
+    case TQbodyParser::Result::End:
+        messageEnded();
+        return;
+    }
+}
+
+void TQreceiveConn::messageEnded() {
+    const QString type = m_msg->get(QStringLiteral("type")).toText();
+    if (m_plainAtEncryptingNode && !textEquals(type, QStringLiteral("ping"))) {
+        returnError(QStringLiteral("encryption required"));
+        return;
+    }
+    m_handedOver = true;
+    m_node.handleMessage(*this, m_msg);
+    m_done = true;
+}
+
+void TQreceiveConn::recordSender(qint32 pairNumber, const QString& value) {
+    switch (pairNumber) {
+    case 1:
+        m_platform = value;
+        return;
+    case 2:
+        m_version = value;
+        return;
+    case 3:
+        m_flags = value;
+        return;
+    case 4:
+        break;
+    default:
+        return;
+    }
+    TQdirectory* directory = m_node.destinations();
+    if (m_plainAtEncryptingNode || !directory) {
+        return;
+    }
+    if (value.isEmpty() || !TQNisPlainName(value)) {
+        TQNlog(3, m_label + QStringLiteral(" TQreceiveConn"),
+               QStringLiteral("name refused: ") + TQNescapeForLog(value));
+        return;
+    }
+    directory->addTCPIP(value, conn()->getAddress(), true, m_platform, m_version, m_flags, true);
+    directory->save();
+}
+
+void TQreceiveConn::idleTimedOut() {
+    if (!isQueued()) {
+        return;
+    }
+    TQNlog(5, kSource,
+           QStringLiteral("closing idle connection from ") +
+               (conn() ? conn()->getPrintableAddress() : QString()));
+    abort();
+}
+
+} // namespace pax

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "net/TQbodyParser.h"
+#include "net/TQconn.h"
+#include "net/laterDeleter.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+namespace pax {
+
+class randomGetter;
+class TQblockReader;
+class TQencryption;
+class TQmessage;
+class TQnodeServices;
+
+// How a receive connection guards itself against its peer.
+struct TQreceiveOptions {
+    int idleTimeoutMilliseconds = 120000; // 0: never
+    TQbodyLimits limits;
+};
+
+// The receiving end of a node conversation: reads an optional encryption header and then the
+// message body (decrypting its blocks), records the sender from the first four pairs, hands the
+// finished message to the node and lets the node answer through the reply operations. Replies
+// are always in clear. It never closes the socket after a reply: the sender does, and an idle
+// connection is closed after a time-out. The node must outlive the connection.
+class TQreceiveConn : public TQconn {
+public:
+    using Options = TQreceiveOptions;
+
+    // Attaches to the endpoint and joins the queue; the label is drawn from random.
+    static std::shared_ptr<TQreceiveConn> create(std::shared_ptr<endpoint> conn,
+                                                 std::shared_ptr<TQconnQueue> queue,
+                                                 TQnodeServices& node, randomGetter& random,
+                                                 Options options = TQreceiveOptions());
+    ~TQreceiveConn() override;
+
+    // The reply operations; one reply is written per connection.
+    void returnResult(const QString& text); // text is "" or ends with CR LF
+    void returnOK();
+    void returnError(const QString& text);
+
+    void endpointDataAvailable(endpoint& source) override;
+
+    const QString& label() const { return m_label; }
+    // The message was handed over or refused; later input is not read.
+    bool isDone() const { return m_done; }
+    bool isEncrypted() const { return m_crypter != nullptr; }
+    const std::shared_ptr<TQmessage>& message() const { return m_msg; }
+    // The sender's platform, version and flags, from the first three pairs.
+    const QString& platform() const { return m_platform; }
+    const QString& version() const { return m_version; }
+    const QString& flags() const { return m_flags; }
+
+private:
+    TQreceiveConn(TQnodeServices& node, Options options);
+    void readFirstBytes(const QByteArray& bytes);
+    void startEncrypted(qsizetype headerLength, std::shared_ptr<TQencryption> crypter);
+    void startPlain();
+    void handleEncryptedData();
+    void handleData();
+    void messageEnded();
+    void recordSender(qint32 pairNumber, const QString& value);
+    void idleTimedOut();
+    void reply(const QByteArray& bytes);
+
+    TQnodeServices& m_node;
+    Options m_options;
+    std::shared_ptr<TQmessage> m_msg;
+    std::unique_ptr<TQbodyParser> m_parser;
+    std::unique_ptr<TQblockReader> m_blocks; // set once the connection is encrypted
+    std::shared_ptr<TQencryption> m_crypter;
+    QByteArray m_firstBytes; // held until the first bytes show whether the connection is encrypted
+    bool m_firstRead = true;
+    bool m_done = false;
+    bool m_replied = false;
+    bool m_handedOver = false;
+    // A plain connection at a node that encrypts: only a ping is answered, nobody is recorded.
+    bool m_plainAtEncryptingNode = false;
+    QString m_platform;
+    QString m_version;
+    QString m_flags;
+    QString m_label;
+    std::unique_ptr<QTimer, laterDeleter> m_idle;
+};
+
+} // namespace pax

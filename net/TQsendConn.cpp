@@ -1,0 +1,284 @@
+#include "net/TQsendConn.h"
+
+#include "net/TQaddress.h"
+#include "net/TQconnQueue.h"
+#include "net/TQdirectory.h"
+#include "net/TQencryption.h"
+#include "net/TQencryptionHeader.h"
+#include "net/TQnodeServices.h"
+#include "net/TQsenderClient.h"
+#include "net/TQstuff.h"
+#include "net/TQtransferProgress.h"
+#include "net/endpoint.h"
+#include "net/helloPacket.h"
+#include "storage/Clock.h"
+#include "storage/TextCompare.h"
+#include "storage/stringUtilities.h"
+
+namespace pax {
+
+namespace {
+
+const QByteArray kReplyEnd = QByteArrayLiteral("\r\n.\r\n");
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+constexpr qint32 kPingBufferSize = 2048;
+constexpr qint32 kFirstBufferSize = 1024;
+constexpr int kProgressDelay = 2000;
+
+QString textOf(const TQmessage& message, const QString& key) {
+    return message.defined(key) ? message.get(key).toText() : QString();
+}
+
+} // namespace
+
+std::shared_ptr<TQsendConn> TQsendConn::create(TQmessage& message, TQaddress& address,
+                                               const QString& platform, TQnodeServices& node,
+                                               TQtransferProgress* progress,
+                                               std::shared_ptr<TQsenderClient> senderClient) {
+    std::shared_ptr<TQsendConn> made(new TQsendConn(node, std::move(senderClient)));
+    made->init(message, address, platform, progress);
+    return made;
+}
+
+TQsendConn::TQsendConn(TQnodeServices& node, std::shared_ptr<TQsenderClient> senderClient)
+    : m_senderClient(std::move(senderClient)), m_node(node) {}
+
+TQsendConn::~TQsendConn() {
+    m_message.clear();
+}
+
+void TQsendConn::init(TQmessage& message, TQaddress& address, const QString& platform,
+                      TQtransferProgress* progress) {
+    m_message = message.buildEncodedMessage(platform, false);
+    m_destName = address.name();
+    m_msgID = textOf(message, QStringLiteral("id"));
+    if (progress) {
+        m_transferProgress = progress;
+        m_progressID = stringUtilities::doubleToString(double(m_node.clock().microseconds()));
+        const int delay = message.hasAttachments() ? 0 : kProgressDelay;
+        progress->addItem(m_progressID, message.encodedMessageSize(), delay);
+        progress->setCaption(QStringLiteral("Sending..."));
+    }
+    m_VKtype = textOf(message, QStringLiteral("VKtype"));
+    m_isPing = textEquals(textOf(message, QStringLiteral("type")), QStringLiteral("ping"));
+    m_crypter = m_node.crypter();
+    auto conn =
+        m_isPing ? address.makeEndpoint(shared_from_this(), kPingBufferSize, kPingBufferSize)
+                 : address.makeEndpoint(shared_from_this(), kFirstBufferSize, TQNbufferSendSize());
+    m_label = conn ? conn->label() : QString();
+    Constructor(m_label, conn, m_node.sendQ());
+    if (!conn) {
+        TQNlog(3, m_label + QStringLiteral(" TQsendConn.init"), QStringLiteral("no endpoint"));
+        deQueue();
+        return;
+    }
+    conn->open();
+    if (m_senderClient) {
+        m_senderClient->TQsenderClientStarting(*this, m_msgID, m_destName);
+    }
+}
+
+void TQsendConn::abort() {
+    if (!isQueued()) {
+        return;
+    }
+    m_done = true;
+    m_error = QStringLiteral("sending was aborted");
+    TQconn::abort();
+}
+
+void TQsendConn::endpointConnected(endpoint& source) {
+    guarded(m_label + QStringLiteral(" TQsendConn:endpointConnected"), [this, &source] {
+        TQconn::endpointConnected(source);
+        m_mySendProgressTimer.reset(new sendProgressTimer(
+            std::static_pointer_cast<TQsendConn>(shared_from_this()), m_label, m_node.clock()));
+        if (m_crypter) {
+            source.dowrite(TQencryptionHeader::build(*m_crypter));
+        }
+        writeMessage();
+    });
+}
+
+void TQsendConn::endpointSendComplete(endpoint& source) {
+    Q_UNUSED(source);
+    guarded(QStringLiteral("SendComplete"), [this] { writeMessage(); });
+}
+
+void TQsendConn::writeMessage() {
+    if (!m_pendingWriteData.isEmpty()) {
+        write(std::exchange(m_pendingWriteData, QByteArray()));
+        return;
+    }
+    if (m_curFile) {
+        writeFileBlock();
+        return;
+    }
+    while (m_messageIndex < m_message.size()) {
+        const TQmessageItem& item = m_message.at(m_messageIndex++);
+        if (!item.isFile()) {
+            if (!item.text.isEmpty()) {
+                write(sealed(item.text));
+                return;
+            }
+        } else if (openFile(*item.file)) {
+            writeFileBlock();
+            return;
+        }
+    }
+}
+
+bool TQsendConn::openFile(const fileRef& file) {
+    // A file that is missing, empty or unreadable is skipped: nothing of it is written.
+    auto opened = std::make_unique<QFile>(file.path());
+    const qint64 length = opened->size();
+    if (length <= 0 || !opened->open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    m_curFile = std::move(opened);
+    m_remainingFileLen = length;
+    return true;
+}
+
+void TQsendConn::writeFileBlock() {
+    const qint64 n = qMin(conn()->getMaxSendSize(), m_remainingFileLen);
+    m_remainingFileLen -= n;
+    const QByteArray bytes = m_curFile->read(n);
+    if (m_remainingFileLen <= 0) {
+        m_curFile.reset();
+    }
+    // A read that gives nothing writes nothing: the send stalls and the watchdog ends it.
+    if (!bytes.isEmpty()) {
+        write(sealed(bytes));
+    }
+}
+
+void TQsendConn::write(const QByteArray& data) {
+    const qint64 space = conn()->getSpaceInOutputBuffer();
+    if (data.size() <= space) {
+        conn()->dowrite(data);
+        return;
+    }
+    if (space > 0) {
+        conn()->dowrite(data.first(space));
+    }
+    m_pendingWriteData = data.sliced(qMax<qint64>(space, 0));
+}
+
+QByteArray TQsendConn::sealed(const QByteArray& plain) const {
+    return m_crypter ? m_crypter->encryptForSend(plain) : plain;
+}
+
+void TQsendConn::endpointSendProgress(qint64 bytesSent, qint64 bytesLeft) {
+    Q_UNUSED(bytesLeft);
+    guarded(QStringLiteral("TQsendConn.endPointSendProgress"), [this, bytesSent] {
+        if (m_transferProgress) {
+            m_transferProgress->increaseSent(m_progressID, bytesSent);
+        }
+        if (m_mySendProgressTimer) {
+            m_mySendProgressTimer->sendProgressFired();
+        }
+    });
+}
+
+void TQsendConn::endpointDataAvailable(endpoint& source) {
+    guarded(m_label + QStringLiteral(" TQsendConn:endpointDataAvailable"), [this, &source] {
+        const QByteArray bytes = source.ReadAll();
+        if (m_done || !isQueued()) {
+            return;
+        }
+        TQNlog(6, m_label + QStringLiteral(" TQsendConn"),
+               QStringLiteral("reply from ") + source.getPrintableAddress() +
+                   QStringLiteral(" : ") + TQNescapeForLog(QString::fromUtf8(bytes)));
+        m_reply += bytes;
+        readReply();
+    });
+}
+
+void TQsendConn::readReply() {
+    const bool complete = m_reply.indexOf(kReplyEnd) >= 0;
+    if (!complete && m_reply.size() <= maxReply) {
+        return;
+    }
+    m_done = true;
+    if (complete) {
+        interpretReply();
+    } else {
+        // A peer that never ends its reply must not fill memory.
+        refuse(QStringLiteral("reply too long"));
+    }
+    conn()->closeConnection();
+}
+
+void TQsendConn::interpretReply() {
+    if (m_reply.startsWith('+')) {
+        if (m_isPing) {
+            recordPingReply();
+        }
+        return;
+    }
+    QByteArray refusal = m_reply;
+    if (m_reply.startsWith('-')) {
+        const qsizetype lineEnd = m_reply.indexOf(kLineEnd);
+        refusal = lineEnd > 2 ? m_reply.sliced(2, lineEnd - 2) : QByteArray();
+    }
+    refuse(QString::fromUtf8(refusal));
+}
+
+void TQsendConn::refuse(const QString& text) {
+    TQNlog(5, m_label + QStringLiteral(" TQsendConn"),
+           QStringLiteral("Bad reply from ") + conn()->getPrintableAddress() +
+               QStringLiteral(" : ") + TQNescapeForLog(text));
+    m_error =
+        QStringLiteral("recipient did not accept the message and gave the error message: ") + text;
+}
+
+void TQsendConn::recordPingReply() {
+    const qsizetype lineEnd = m_reply.indexOf(kLineEnd);
+    const helloPacket packet(QString::fromUtf8(m_reply.sliced(lineEnd + kLineEnd.size())));
+    TQdirectory* directory = m_node.destinations();
+    if (!packet.isValid() || packet.name().isEmpty() || !directory) {
+        return;
+    }
+    directory->addTCPIP(packet.name(), conn()->getAddress(), true, packet.platform(),
+                        packet.version(), packet.flags(), true);
+    directory->save();
+}
+
+void TQsendConn::deQueue() {
+    if (!isQueued()) {
+        return;
+    }
+    TQconn::deQueue();
+    if (m_transferProgress) {
+        m_transferProgress->removeItem(m_progressID);
+    }
+    if (m_mySendProgressTimer) {
+        m_mySendProgressTimer->stop();
+        m_mySendProgressTimer.reset();
+    }
+    m_curFile.reset();
+    // Pings and the node's own goodbye and deletion messages carry no id: nobody hears of them.
+    if (m_msgID.isEmpty()) {
+        return;
+    }
+    const QString result = resultText();
+    if (m_senderClient) {
+        m_senderClient->TQsenderClientFinished(*this, m_msgID, m_destName, result);
+    }
+}
+
+QString TQsendConn::resultText() {
+    if (m_done) {
+        return m_error;
+    }
+    if (TQdirectory* directory = m_node.destinations()) {
+        directory->setUnavailable(m_destName);
+    }
+    if (lastErr() == 0) {
+        return QStringLiteral("unable to establish TCP/IP connection");
+    }
+    return QStringLiteral("TCP/IP connection error: ") +
+           stringUtilities::integerToString(lastErr());
+}
+
+} // namespace pax

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "net/TQconn.h"
+#include "net/TQmessage.h"
+#include "net/laterDeleter.h"
+#include "net/sendProgressTimer.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+namespace pax {
+
+class TQaddress;
+class TQencryption;
+class TQnodeServices;
+class TQsenderClient;
+class TQtransferProgress;
+
+// Sends one message to one destination: connects, writes the encryption header when the node has
+// a crypter, writes the message's items one per completed write (files in pieces of at most the
+// endpoint's send size), reads the reply up to CR LF "." CR LF and reports the result once to its
+// sender client when it ends. A ping's reply records the peer in the node's directory. The node
+// and the progress display must outlive the connection.
+class TQsendConn : public TQconn {
+public:
+    // A reply longer than this without its end marker is taken as a refusal.
+    static constexpr qsizetype maxReply = 1024 * 1024;
+
+    // Makes the connection, joins the node's send queue and starts connecting. The message's
+    // items are taken now; later changes of the message are not sent.
+    static std::shared_ptr<TQsendConn> create(TQmessage& message, TQaddress& address,
+                                              const QString& platform, TQnodeServices& node,
+                                              TQtransferProgress* progress,
+                                              std::shared_ptr<TQsenderClient> senderClient = {});
+    ~TQsendConn() override;
+
+    // Reported as "sending was aborted"; the destination stays available.
+    void abort() override;
+
+    void endpointDataAvailable(endpoint& source) override;
+    void endpointSendComplete(endpoint& source) override;
+    void endpointConnected(endpoint& source) override;
+    void endpointSendProgress(qint64 bytesSent, qint64 bytesLeft) override;
+
+    qint32 batchID() const { return m_batchID; }
+    void setBatchID(qint32 batchID) { m_batchID = batchID; }
+    const QString& label() const { return m_label; }
+    const QString& msgID() const { return m_msgID; }
+    const QString& destName() const { return m_destName; }
+    const QString& VKtype() const { return m_VKtype; }
+    bool isPing() const { return m_isPing; }
+    // The complete reply has arrived, or the send was aborted.
+    bool isDone() const { return m_done; }
+    const QString& error() const { return m_error; }
+    // The watchdog while the connection is connected and has not ended; null otherwise.
+    sendProgressTimer* watchdog() const { return m_mySendProgressTimer.get(); }
+
+protected:
+    void deQueue() override;
+
+private:
+    TQsendConn(TQnodeServices& node, std::shared_ptr<TQsenderClient> senderClient);
+    void init(TQmessage& message, TQaddress& address, const QString& platform,
+              TQtransferProgress* progress);
+    void writeMessage();
+    bool openFile(const fileRef& file);
+    void writeFileBlock();
+    void write(const QByteArray& data);
+    QByteArray sealed(const QByteArray& plain) const;
+    void readReply();
+    void interpretReply();
+    void refuse(const QString& text);
+    void recordPingReply();
+    QString resultText();
+
+    QByteArray m_reply;
+    std::shared_ptr<TQsenderClient> m_senderClient;
+    TQencodedMessage m_message;
+    std::unique_ptr<QFile> m_curFile;
+    qint64 m_remainingFileLen = 0;
+    QString m_progressID;
+    qsizetype m_messageIndex = 0;
+    QByteArray m_pendingWriteData;
+    std::shared_ptr<TQencryption> m_crypter;
+    bool m_done = false;
+    QString m_msgID;
+    QString m_destName;
+    QPointer<TQtransferProgress> m_transferProgress;
+    qint32 m_batchID = 0;
+    TQnodeServices& m_node;
+    bool m_isPing = false;
+    QString m_error;
+    QString m_label;
+    std::unique_ptr<sendProgressTimer, laterDeleter> m_mySendProgressTimer;
+    QString m_VKtype;
+};
+
+} // namespace pax

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace pax {
+
+class TQsendConn;
+
+// The owner of a send: told when a send connection starts and, once, how it finished.
+class TQsenderClient {
+public:
+    virtual ~TQsenderClient() = default;
+    // error is "" when the destination accepted the message.
+    virtual void TQsenderClientFinished(TQsendConn& connection, const QString& messageID,
+                                        const QString& destinationName, const QString& error) = 0;
+    virtual void TQsenderClientStarting(TQsendConn& connection, const QString& messageID,
+                                        const QString& destinationName) = 0;
+};
+
+} // namespace pax

@@ -1,0 +1,32 @@
+#include "net/attachmentsStuff.h"
+
+#include "storage/Clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace pax::attachmentsStuff {
+
+QString TQNmakeAttachmentsFile(const QString& folder, const Clock& clock) {
+    if (folder.isEmpty()) {
+        return QString();
+    }
+    QDir dir(folder);
+    if (!dir.exists()) {
+        if (!dir.mkpath(QStringLiteral("."))) {
+            return QString();
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // Counting on from a taken name, rather than waiting for the clock, ends even on a clock
+    // that stands still.
+    for (qint64 name = clock.microseconds();; ++name) {
+        const QString path = dir.absoluteFilePath(QString::number(name));
+        if (!QFileInfo::exists(path)) {
+            return path;
+        }
+    }
+}
+
+} // namespace pax::attachmentsStuff
