@@ -1,0 +1,205 @@
+#include "net/NX5listener.h"
+#include "net/TQconnQueue.h"
+#include "net/TQserver.h"
+#include "tests/net/FakeNode.h"
+#include "tests/net/NetLogCapture.h"
+#include "tests/net/ServerFakes.h"
+#include "tests/net/SocketFakes.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+namespace pax {
+namespace {
+
+using testing::eventually;
+using Bonjour = testing::FakeServerFactory::Bonjour;
+
+const QString kUDPrestart = QStringLiteral("restarting UDPnotifier in 10 seconds");
+
+class ServerTest : public ::testing::Test {
+protected:
+    std::shared_ptr<TQserver> make(bool useUDP = true, bool useBonjour = true, qint32 port = 0) {
+        return TQserver::create(port, node, useUDP, useBonjour, factory, context);
+    }
+
+    testing::NetLogCapture net;
+    testing::FakeNode node;
+    testing::FakeServerFactory factory;
+    testing::FakeNetContext context;
+};
+
+TEST_F(ServerTest, AListenerErrorRestartsTheSameListenerAfterTheDelay) {
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const auto server = make(false, false, blocker.serverPort());
+    EXPECT_EQ(server->getLocalIPaddress(), "");
+    server->startListening();
+    NX5listener* const listener = server->listenerIP();
+    ASSERT_NE(listener, nullptr);
+    ASSERT_TRUE(eventually([&] { return !factory.starters.empty(); }));
+    EXPECT_TRUE(net.has("TQserver", "listening error, restarting listener in 10 seconds..."));
+    testing::FakeRestarter& restarter = *factory.starters.front();
+    EXPECT_EQ(restarter.delays, std::vector<int>{10000});
+    EXPECT_EQ(restarter.receiver().get(), static_cast<starterClient*>(listener));
+
+    blocker.close();
+    restarter.fire();
+    EXPECT_TRUE(listener->isListening());
+    EXPECT_EQ(listener->serverPort(), server->port());
+    EXPECT_EQ(server->getLocalIPaddress(), "127.0.0.1");
+
+    TQNsetBadLocalIP(true);
+    server->listenerError(105, *listener);
+    EXPECT_TRUE(net.has("TQserver", "listening error, restarting listener in 60 seconds..."));
+    EXPECT_EQ(restarter.delays, (std::vector<int>{10000, 60000}));
+    EXPECT_EQ(factory.starters.size(), 1u) << "one starter, reused";
+
+    const auto otherClient = std::make_shared<testing::RecordingListenerClient>();
+    NX5listener other(otherClient, 0, context);
+    server->listenerError(105, other);
+    EXPECT_EQ(restarter.delays.size(), 2u) << "another listener's error is not ours";
+}
+
+TEST_F(ServerTest, UDPerrorsRestartTheNotifierUntilTheSixthCountedOne) {
+    const auto server = make(true, false);
+    server->startListening();
+    ASSERT_NE(server->notifier(), nullptr);
+    for (int error = 1; error <= 5; ++error) {
+        factory.notifiers.back()->reportError(1);
+        EXPECT_EQ(server->notifier(), nullptr);
+        EXPECT_EQ(server->errorCount(), error);
+        factory.starters.front()->fire();
+        ASSERT_NE(server->notifier(), nullptr);
+    }
+    EXPECT_EQ(net.text().count(kUDPrestart), 5);
+    EXPECT_TRUE(net.has("TQServer", kUDPrestart));
+    EXPECT_EQ(factory.notifiers.size(), 6u);
+
+    UDPnotifierService* const failed = server->notifier();
+    factory.notifiers.back()->reportError(1);
+    EXPECT_EQ(server->errorCount(), -1) << "the sixth gives up";
+    EXPECT_EQ(server->notifier(), failed) << "the failed notifier stays";
+    EXPECT_FALSE(factory.starters.front()->armed);
+    EXPECT_EQ(net.text().count(kUDPrestart), 5);
+
+    factory.notifiers.back()->reportError(1);
+    EXPECT_EQ(server->errorCount(), 0);
+    EXPECT_TRUE(factory.starters.front()->armed) << "a later error restarts again";
+    EXPECT_EQ(factory.starters.front()->delays.back(), 10000);
+
+    factory.starters.front()->fire();
+    TQNsetBadLocalIP(true);
+    factory.notifiers.back()->reportError(1);
+    EXPECT_EQ(server->errorCount(), 0) << "not counted without a usable address";
+    EXPECT_EQ(factory.starters.front()->delays.back(), 60000);
+    EXPECT_TRUE(net.has("TQServer", "restarting UDPnotifier in 60 seconds"));
+    EXPECT_EQ(factory.starters.size(), 1u);
+}
+
+TEST_F(ServerTest, UseUDPChangesOnlyWhatDiffersAndAPendingRestartStillRuns) {
+    const auto server = make(false, false);
+    server->setUseUDP(false);
+    EXPECT_TRUE(factory.events.isEmpty());
+    server->setUseUDP(true);
+    EXPECT_EQ(factory.events, QStringList{"udp made"});
+    server->setUseUDP(true);
+    EXPECT_EQ(factory.events.size(), 1);
+
+    factory.notifiers.back()->reportError(1);
+    server->setUseUDP(false);
+    EXPECT_EQ(factory.events, (QStringList{"udp made", "udp closed"}));
+    factory.starters.front()->fire();
+    EXPECT_NE(server->notifier(), nullptr) << "the restart does not look at the wish again";
+    EXPECT_FALSE(server->useUDP());
+}
+
+TEST_F(ServerTest, CloseSendsByeFirstThenStopsTheListenerTheNotifierAndBonjour) {
+    const auto server = make(true, true);
+    server->startListening();
+    server->startBonjour(true);
+    factory.events.clear();
+    server->close();
+    EXPECT_EQ(factory.events, (QStringList{"bye", "udp closed", "bonjour closed"}));
+    EXPECT_FALSE(server->listenerIP()->isListening());
+    EXPECT_EQ(server->notifier(), nullptr);
+    EXPECT_EQ(server->bonjourHandler(), nullptr);
+
+    factory.events.clear();
+    server->close();
+    EXPECT_TRUE(factory.events.isEmpty()) << "without a notifier no datagram goes out";
+}
+
+TEST_F(ServerTest, BonjourStartsAndStopsByTheWishAndTheSystemsAnswer) {
+    auto server = make(false, false);
+    server->startBonjour(true);
+    EXPECT_EQ(server->bonjourHandler(), nullptr) << "not wanted";
+    server->startBonjour(false);
+    ASSERT_NE(server->bonjourHandler(), nullptr);
+    server->startBonjour(false);
+    EXPECT_EQ(factory.events.count("bonjour made"), 1) << "one handler at a time";
+    server->registerBonjour();
+    EXPECT_FALSE(factory.events.contains("bonjour registered")) << "not wanted";
+    server->stopListening();
+    EXPECT_NE(server->bonjourHandler(), nullptr) << "stopping leaves an unwanted handler";
+
+    factory.bonjour = Bonjour::Unavailable;
+    server = make(false, false);
+    server->setUseBonjour(true);
+    EXPECT_EQ(server->bonjourHandler(), nullptr);
+    EXPECT_TRUE(server->useBonjour()) << "the wish is stored after the start";
+    server->setUseBonjour(false);
+    server->setUseBonjour(true);
+    server->startBonjour(true);
+    EXPECT_FALSE(server->useBonjour()) << "found unavailable";
+
+    factory.bonjour = Bonjour::NoBrowser;
+    server = make(false, true);
+    server->startBonjour(true);
+    EXPECT_NE(server->bonjourHandler(), nullptr) << "the handler stays without browsing";
+    EXPECT_FALSE(server->useBonjour());
+
+    factory.bonjour = Bonjour::Browsing;
+    server = make(false, true);
+    server->startBonjour(true);
+    server->registerBonjour();
+    EXPECT_TRUE(factory.events.endsWith("bonjour registered"));
+}
+
+TEST_F(ServerTest, APortChangeKeepsTheListenerObject) {
+    const auto server = make(false, false);
+    server->startListening();
+    NX5listener* const listener = server->listenerIP();
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    server->stopListening();
+    server->storePort(port);
+    server->startListening();
+    EXPECT_EQ(server->listenerIP(), listener);
+    EXPECT_TRUE(listener->isListening());
+    EXPECT_EQ(listener->serverPort(), port);
+}
+
+TEST_F(ServerTest, EveryAcceptedConnectionIsInTheReceiveQueueUntilItsPeerCloses) {
+    const auto server = make(false, false);
+    server->startListening();
+    const auto firstQueue = server->receiveQ();
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")),
+                       server->listenerIP()->serverPort());
+    ASSERT_TRUE(eventually([&] { return firstQueue->count() == 1; }));
+
+    server->stopReceives();
+    EXPECT_NE(server->receiveQ(), firstQueue);
+    EXPECT_EQ(firstQueue->count(), 1) << "running connections are not touched";
+    peer.disconnectFromHost();
+    ASSERT_TRUE(eventually([&] { return firstQueue->isEmpty(); }));
+    EXPECT_TRUE(server->receiveQ()->isEmpty());
+}
+
+} // namespace
+} // namespace pax
