@@ -1,11 +1,10 @@
 #pragma once
 
-#include "net/TQnetContext.h"
 #include "net/endpoint.h"
 #include "net/endpointClient.h"
 #include "net/listener.h"
 #include "net/listenerClient.h"
-#include "storage/randomGetter.h"
+#include "tests/net/FakeNetContext.h"
 
 #include <QStringList>
 #include <QTest>
@@ -15,18 +14,6 @@
 #include <vector>
 
 namespace pax::testing {
-
-class FakeNetContext : public TQnetContext {
-public:
-    explicit FakeNetContext(QHostAddress bind = QHostAddress(QStringLiteral("127.0.0.1")))
-        : m_bind(std::move(bind)) {}
-    randomGetter& myRandomGetter() override { return m_random; }
-    QHostAddress bindAddress() const override { return m_bind; }
-
-private:
-    randomGetter m_random{42};
-    QHostAddress m_bind;
-};
 
 // Writes down every event of its endpoint as text; reads arriving bytes unless told not to.
 class RecordingEndpointClient : public endpointClient {
