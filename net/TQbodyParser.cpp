@@ -85,6 +85,11 @@ TQbodyParser::Result TQbodyParser::parse() {
         if (!takeUnit(unit)) {
             return waitForMore();
         }
+        // Bounded whether a line arrives whole or in pieces.
+        if (m_sendMode == Mode::Line && unit.size() > lineLimit()) {
+            fail(QStringLiteral("line too long"));
+            return Result::Failed;
+        }
         const Step step = m_key.isEmpty() ? keyLine(unit) : valueUnit(unit);
         if (step == Step::Failed) {
             return Result::Failed;
@@ -119,7 +124,8 @@ TQbodyParser::Result TQbodyParser::waitForMore() {
     if (m_valStream) {
         return streamPartial() ? Result::NeedMore : Result::Failed;
     }
-    if (m_sendMode == Mode::Line && buffered() > m_limits.maxLine) {
+    // One byte more than the limit may be the CR of the line's end.
+    if (m_sendMode == Mode::Line && buffered() > lineLimit() + 1) {
         fail(QStringLiteral("line too long"));
         return Result::Failed;
     }
@@ -218,7 +224,7 @@ bool TQbodyParser::streamPartial() {
     qsizetype length = buffered();
     if (m_sendMode == Mode::Line) {
         length = decodablePrefix(m_buffer, m_at);
-        if (m_streamed + length > m_limits.maxBundle) {
+        if (length > lineLimit()) {
             fail(QStringLiteral("line too long"));
             return false;
         }
@@ -233,6 +239,10 @@ bool TQbodyParser::streamPartial() {
     m_at += length;
     m_scanned = m_at;
     return true;
+}
+
+qint64 TQbodyParser::lineLimit() const {
+    return m_valStream ? m_limits.maxBundle - m_streamed : qint64(m_limits.maxLine);
 }
 
 bool TQbodyParser::writeToStream(const QByteArray& bytes) {

@@ -67,6 +67,8 @@ private:
     Step pairDone();
     Step closeBundle();
     bool streamPartial();
+    // Bytes the line being read may still take.
+    qint64 lineLimit() const;
     bool writeToStream(const QByteArray& bytes);
     Step fail(const QString& reason);
     void dropBundle();

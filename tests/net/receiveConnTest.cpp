@@ -290,7 +290,9 @@ TEST_F(ReceiveConnTest, SizesFromTheWireAreBounded) {
         QByteArray error;
     };
     const Case cases[] = {
-        {"plat\r\n" + QByteArray(65, 'x'), "line too long"},
+        {"plat\r\n" + QByteArray(66, 'x'), "line too long"},
+        {"plat\r\n" + QByteArray(65, 'x') + "\r\n", "line too long"},
+        {"encs\r\n" + QByteArray(1001, 'x') + "\r\n", "line too long"},
         {"plat." + QByteArray::number(65) + "\r\n", "bad block length"},
         {"plat.-3\r\n", "bad block length"},
         {"plat.99999999999999999999999\r\n", "bad block length"},
@@ -298,12 +300,19 @@ TEST_F(ReceiveConnTest, SizesFromTheWireAreBounded) {
         {QByteArray("a\r\nsb\r\n").repeated(10), "message too large"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bytes.left(40).toStdString());
-        accept(small);
-        deliver(c.bytes);
-        EXPECT_EQ(peer->writes, QList<QByteArray>{"- " + c.error + "\r\n.\r\n"});
+        for (const qsizetype piece : {0, 1}) {
+            SCOPED_TRACE(c.bytes.left(40).toStdString() + " in pieces of " + std::to_string(piece));
+            accept(small);
+            deliver(c.bytes, piece);
+            EXPECT_EQ(peer->writes, QList<QByteArray>{"- " + c.error + "\r\n.\r\n"});
+        }
     }
     EXPECT_TRUE(node.handled.empty());
+    EXPECT_TRUE(bundles().isEmpty());
+
+    accept(small);
+    deliver("plat\r\n" + QByteArray(64, 'x') + "\r\n.\r\n", 1);
+    EXPECT_EQ(peer->writes, QList<QByteArray>{"- no type!\r\n.\r\n"}) << "a line at the limit";
 }
 
 TEST_F(ReceiveConnTest, BundlesOfMessagesThatNeverReachTheNodeAreDeleted) {
