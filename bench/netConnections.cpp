@@ -1,0 +1,101 @@
+// One message per connection between two nodes in this process over loopback (127.0.0.1 to
+// 127.0.0.2, the same port), plain and encrypted: messages per second and the median round trip
+// from making the send connection to its reported result.
+
+#include "tests/net/LoopbackNode.h"
+#include "tests/net/RecordingSenderClient.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpServer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace pax {
+namespace {
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "bench_netConnections";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+}
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+    return probe.serverPort();
+}
+
+std::shared_ptr<TQmessage> statusMessage(const TQnodeServices& node) {
+    auto message =
+        std::make_shared<TQmessage>(QStringLiteral("msg"), node, QStringLiteral("Bob Builder"));
+    message->set(QStringLiteral("id"), QStringLiteral("1700000000123456"));
+    message->set(QStringLiteral("VKtype"), QStringLiteral("ctrl"));
+    message->set(QStringLiteral("kind"), QStringLiteral("settingsByName"));
+    message->set(QStringLiteral("+t"), QStringLiteral("Out"));
+    message->set(QStringLiteral("+n"), QStringLiteral("At the dentist\r\nback at 3 pm"));
+    message->set(QStringLiteral("+d"), QStringLiteral("1700000000"));
+    return message;
+}
+
+// Runs the event loop until the client has count results; false after five seconds.
+bool waitForResults(const testing::RecordingSenderClient& client, size_t count) {
+    const QDeadlineTimer deadline(5000);
+    while (client.finished.size() < count && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return client.finished.size() >= count;
+}
+
+void sendOneMessagePerConnection(benchmark::State& state, bool encrypted) {
+    ensureApplication();
+    const quint16 port = freePort();
+    testing::LoopbackNode ann(QStringLiteral("Ann"), QStringLiteral("127.0.0.1"), port);
+    testing::LoopbackNode bob(QStringLiteral("Bob"), QStringLiteral("127.0.0.2"), port);
+    if (encrypted) {
+        ann.encryptWith(QStringLiteral("bench secret"));
+        bob.encryptWith(QStringLiteral("bench secret"));
+        ann.node.nodeCrypter->encryptBlock("derive the key once, outside the timing");
+    }
+    const auto message = statusMessage(ann.node);
+    const auto client = std::make_shared<testing::RecordingSenderClient>();
+    std::vector<double> roundTrips;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ann.send(*message, QStringLiteral("127.0.0.2"), QStringLiteral("Bob"), client);
+        if (!waitForResults(*client, client->finished.size() + 1) ||
+            !client->finished.back().error.isEmpty()) {
+            state.SkipWithError("the send did not succeed");
+            break;
+        }
+        roundTrips.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
+        bob.node.handled.clear();
+    }
+    state.counters["messages/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    if (!roundTrips.empty()) {
+        std::nth_element(roundTrips.begin(), roundTrips.begin() + roundTrips.size() / 2,
+                         roundTrips.end());
+        state.counters["median_round_trip_us"] = roundTrips[roundTrips.size() / 2];
+    }
+}
+
+void sendPlain(benchmark::State& state) {
+    sendOneMessagePerConnection(state, false);
+}
+BENCHMARK(sendPlain)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void sendEncrypted(benchmark::State& state) {
+    sendOneMessagePerConnection(state, true);
+}
+BENCHMARK(sendEncrypted)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace pax
