@@ -2,12 +2,12 @@
 // 127.0.0.2, the same port), plain and encrypted: messages per second and the median round trip
 // from making the send connection to its reported result.
 
+#include "bench/netStatusMessage.h"
 #include "tests/net/LoopbackNode.h"
 #include "tests/net/RecordingSenderClient.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QTcpServer>
 
 #include <benchmark/benchmark.h>
 
@@ -25,24 +25,6 @@ void ensureApplication() {
     static QCoreApplication application(argc, argv);
 }
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-    return probe.serverPort();
-}
-
-std::shared_ptr<TQmessage> statusMessage(const TQnodeServices& node) {
-    auto message =
-        std::make_shared<TQmessage>(QStringLiteral("msg"), node, QStringLiteral("Bob Builder"));
-    message->set(QStringLiteral("id"), QStringLiteral("1700000000123456"));
-    message->set(QStringLiteral("VKtype"), QStringLiteral("ctrl"));
-    message->set(QStringLiteral("kind"), QStringLiteral("settingsByName"));
-    message->set(QStringLiteral("+t"), QStringLiteral("Out"));
-    message->set(QStringLiteral("+n"), QStringLiteral("At the dentist\r\nback at 3 pm"));
-    message->set(QStringLiteral("+d"), QStringLiteral("1700000000"));
-    return message;
-}
-
 // Runs the event loop until the client has count results; false after five seconds.
 bool waitForResults(const testing::RecordingSenderClient& client, size_t count) {
     const QDeadlineTimer deadline(5000);
@@ -54,7 +36,7 @@ bool waitForResults(const testing::RecordingSenderClient& client, size_t count) 
 
 void sendOneMessagePerConnection(benchmark::State& state, bool encrypted) {
     ensureApplication();
-    const quint16 port = freePort();
+    const quint16 port = testing::LoopbackNode::freePort();
     testing::LoopbackNode ann(QStringLiteral("Ann"), QStringLiteral("127.0.0.1"), port);
     testing::LoopbackNode bob(QStringLiteral("Bob"), QStringLiteral("127.0.0.2"), port);
     if (encrypted) {
@@ -62,7 +44,7 @@ void sendOneMessagePerConnection(benchmark::State& state, bool encrypted) {
         bob.encryptWith(QStringLiteral("bench secret"));
         ann.node.nodeCrypter->encryptBlock("derive the key once, outside the timing");
     }
-    const auto message = statusMessage(ann.node);
+    const auto message = bench::statusMessage(ann.node);
     const auto client = std::make_shared<testing::RecordingSenderClient>();
     std::vector<double> roundTrips;
     for (auto _ : state) {

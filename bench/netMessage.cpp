@@ -1,6 +1,7 @@
 // Encoding and decoding of a typical status message (a roster change, about a dozen pairs),
 // plain and on an encrypted connection.
 
+#include "bench/netStatusMessage.h"
 #include "net/TQblockReader.h"
 #include "net/TQencryptionHeader.h"
 #include "net/TQencryptionStandard.h"
@@ -31,15 +32,7 @@ public:
 
 std::shared_ptr<TQmessage> statusMessage() {
     const BenchNode node;
-    auto message = std::make_shared<TQmessage>(QStringLiteral("msg"), node,
-                                               QStringLiteral("Bob Builder;Cy Young"), 1.7e9);
-    message->set(QStringLiteral("id"), QStringLiteral("1700000000123456"));
-    message->set(QStringLiteral("VKtype"), QStringLiteral("ctrl"));
-    message->set(QStringLiteral("kind"), QStringLiteral("settingsByName"));
-    message->set(QStringLiteral("+t"), QStringLiteral("Out"));
-    message->set(QStringLiteral("+n"), QStringLiteral("At the dentist\r\nback at 3 pm"));
-    message->set(QStringLiteral("+d"), QStringLiteral("1700000000"));
-    return message;
+    return bench::statusMessage(node);
 }
 
 QByteArray plainBody(TQmessage& message) {

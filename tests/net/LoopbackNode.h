@@ -12,7 +12,7 @@
 #include "tests/net/FakeNode.h"
 #include "tests/net/ServerFakes.h"
 
-#include <QDir>
+#include <QTcpServer>
 
 namespace pax::testing {
 
@@ -42,6 +42,13 @@ public:
         TCPIPaddress address(toAddress, node.nodePort, context);
         address.setName(toName);
         return TQsendConn::create(message, address, QString(), node, nullptr, std::move(client));
+    }
+
+    // A port free on 127.0.0.1 just now, for nodes that share it.
+    static quint16 freePort() {
+        QTcpServer probe;
+        probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        return probe.serverPort();
     }
 
     bool isListening() const { return server->listenerIP() && server->listenerIP()->isListening(); }

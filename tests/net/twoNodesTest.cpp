@@ -17,18 +17,12 @@ using testing::eventually;
 const QString kRefused =
     QStringLiteral("recipient did not accept the message and gave the error message: ");
 
-// A port free on the loopback addresses, for two nodes that share it.
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-    return probe.serverPort();
-}
-
 // Ann on 127.0.0.1 and Bob on 127.0.0.2, both on the same port.
 class TwoNodesTest : public ::testing::Test {
 protected:
     TwoNodesTest()
-        : port(freePort()), ann(QStringLiteral("Ann"), QStringLiteral("127.0.0.1"), port),
+        : port(testing::LoopbackNode::freePort()),
+          ann(QStringLiteral("Ann"), QStringLiteral("127.0.0.1"), port),
           bob(QStringLiteral("Bob"), QStringLiteral("127.0.0.2"), port,
               folder.filePath(QStringLiteral("bob"))) {}
 
