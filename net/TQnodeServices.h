@@ -35,7 +35,7 @@ public:
     // The application, which makes crypters on demand; may be null.
     virtual TQnodeClient* nodeClient() const = 0;
 
-    // The queue every send connection joins when it is made and leaves when it ends.
+    // The queue every send connection joins when it is made and leaves when it ends; never null.
     virtual std::shared_ptr<TQconnQueue> sendQ() const = 0;
     // The directory of known users; null before it is loaded.
     virtual TQdirectory* destinations() const = 0;

@@ -101,7 +101,12 @@ void TQsendConn::endpointConnected(endpoint& source) {
 
 void TQsendConn::endpointSendComplete(endpoint& source) {
     Q_UNUSED(source);
-    guarded(QStringLiteral("SendComplete"), [this] { writeMessage(); });
+    // After the reply (a refusal may come early) nothing more is worth sending.
+    guarded(QStringLiteral("SendComplete"), [this] {
+        if (!m_done) {
+            writeMessage();
+        }
+    });
 }
 
 void TQsendConn::writeMessage() {

@@ -245,6 +245,21 @@ TEST_F(SendConnTest, FilesGoOutInPiecesEachAfterThePreviousWriteCompleted) {
     EXPECT_EQ(endpoint().writes.mid(1, 3).join(), sent.readAll());
 }
 
+TEST_F(SendConnTest, ARefusalBeforeTheWholeMessageIsOutStopsTheWriting) {
+    const auto outgoing = message();
+    outgoing->set(QStringLiteral("encs"), file(QStringLiteral("big"), 300000));
+    const auto conn = send(*outgoing);
+    endpoint().connect();
+    endpoint().completeSend();
+    ASSERT_EQ(endpoint().writes.size(), 2);
+    endpoint().deliver("- bad cryptformat\r\n.\r\n");
+    endpoint().completeSend();
+    EXPECT_EQ(endpoint().writes.size(), 2);
+    endpoint().close();
+    ASSERT_EQ(client->finished.size(), 1u);
+    EXPECT_EQ(client->finished.front().error, kRefused + "bad cryptformat");
+}
+
 TEST_F(SendConnTest, MissingOrEmptyFilesAreSkippedAndLongTextsSplit) {
     const auto outgoing = message();
     outgoing->set(QStringLiteral("encs"), file(QStringLiteral("empty"), 0));
