@@ -10,7 +10,12 @@ const QString kEmptyKeyName = QStringLiteral("%");
 bool needsEscape(const QString& key, qsizetype index) {
     const QChar c = key.at(index);
     const char16_t u = c.unicode();
-    if (u == u'%' || u == u'/' || u < 0x20 || u == 0x7f || (index == 0 && u == u'.')) {
+    if (u == u'%' || u == u'/' || u < 0x20 || u == 0x7f) {
+        return true;
+    }
+    // A leading "." hides the file or names a folder; a leading byte-order mark is dropped by
+    // QString::fromUtf8 and QFile::decodeName, so such a name would not survive every reader.
+    if (index == 0 && (u == u'.' || u == 0xfeff)) {
         return true;
     }
     // A lone half of a surrogate pair cannot become UTF-8, so it would not survive as a name.

@@ -8,7 +8,8 @@ namespace pax::fHashNames {
 constexpr qsizetype kMaxNameBytes = 255;
 
 // The file name of a key: always one name inside the store's folder (never "", ".", "..", never
-// holding "/" or a control character), reversed exactly by keyOf. The name may pass
+// holding "/" or a control character, and it reads back from the folder unchanged), reversed
+// exactly by keyOf. The name may pass
 // kMaxNameBytes; the store refuses such keys.
 QString fileNameOf(const QString& key);
 
