@@ -8,6 +8,7 @@
 #include "storage/reportFailures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -50,9 +51,11 @@ QString fHash::existingPath(const QString& key) const {
         return root.filePath(own);
     }
     // Another spelling of the key may name the item already.
-    for (const QString& name : itemNames()) {
-        if (textEquals(fHashNames::keyOf(name), key)) {
-            return root.filePath(name);
+    QDirIterator items(m_root, kEveryItem);
+    while (items.hasNext()) {
+        items.next();
+        if (textEquals(fHashNames::keyOf(items.fileName()), key)) {
+            return items.filePath();
         }
     }
     return QString();
@@ -77,7 +80,7 @@ QString fHash::pathForWriting(const QString& key) const {
 
 qsizetype fHash::len() const {
     return reportFailures(QStringLiteral("fHash.len"), qsizetype(0),
-                          [&] { return itemNames().size(); });
+                          [&] { return QDir(m_root).entryList(kEveryItem, QDir::NoSort).size(); });
 }
 
 QString fHash::nthKey(qsizetype index) const {
