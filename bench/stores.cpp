@@ -12,6 +12,12 @@
 namespace pax {
 namespace {
 
+void fillStore(fHash& store, qint64 keys) {
+    for (qint64 i = 0; i < keys; ++i) {
+        store.set(QStringLiteral("msg%1").arg(i), qint32(i));
+    }
+}
+
 void saveSettingsFile(benchmark::State& state) {
     QTemporaryDir folder;
     fileHash store(QDir(folder.path()).filePath("preferences"), "prefs");
@@ -31,9 +37,7 @@ BENCHMARK(saveSettingsFile)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicr
 void fHashSetExistingKey(benchmark::State& state) {
     QTemporaryDir folder;
     fHash store(folder.path(), "ttxt", "TEXT");
-    for (qint64 i = 0; i < state.range(0); ++i) {
-        store.set(QStringLiteral("msg%1").arg(i), qint32(i));
-    }
+    fillStore(store, state.range(0));
     qint32 value = 0;
     for (auto _ : state) {
         store.set(QStringLiteral("msg0"), value++);
@@ -46,9 +50,7 @@ BENCHMARK(fHashSetExistingKey)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond)
 void fHashSetNewKey(benchmark::State& state) {
     QTemporaryDir folder;
     fHash store(folder.path(), "ttxt", "TEXT");
-    for (qint64 i = 0; i < state.range(0); ++i) {
-        store.set(QStringLiteral("msg%1").arg(i), qint32(i));
-    }
+    fillStore(store, state.range(0));
     qint64 next = 0;
     for (auto _ : state) {
         const QString key = QStringLiteral("new%1").arg(next++);

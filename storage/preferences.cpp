@@ -91,29 +91,24 @@ void preferences::setSave(const QString& key, const Variant& value) {
 }
 
 void preferences::applyChanges(const hash& changes) {
-    reportFailures(QStringLiteral("preferences.applyChanges"), [&] {
-        const qsizetype count = changes.len();
-        for (qsizetype i = 0; i < count; ++i) {
-            QString key;
-            Variant value;
-            changes.nthPair(i, key, value);
-            set(key, value);
-        }
-        save();
-    });
+    reportFailures(QStringLiteral("preferences.applyChanges"),
+                   [&] { storeAllAndSave(changes, &preferences::set); });
 }
 
 void preferences::applyChangesNoCallback(const hash& changes) {
-    reportFailures(QStringLiteral("preferences.applyChangesNoCallback"), [&] {
-        const qsizetype count = changes.len();
-        for (qsizetype i = 0; i < count; ++i) {
-            QString key;
-            Variant value;
-            changes.nthPair(i, key, value);
-            set_(key, value);
-        }
-        save();
-    });
+    reportFailures(QStringLiteral("preferences.applyChangesNoCallback"),
+                   [&] { storeAllAndSave(changes, &preferences::set_); });
+}
+
+void preferences::storeAllAndSave(const hash& changes, Setter store) {
+    const qsizetype count = changes.len();
+    for (qsizetype i = 0; i < count; ++i) {
+        QString key;
+        Variant value;
+        changes.nthPair(i, key, value);
+        (this->*store)(key, value);
+    }
+    save();
 }
 
 void preferences::applyChangeToKey(const QString& oldKey, const QString& newKey) {

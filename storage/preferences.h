@@ -44,13 +44,15 @@ public:
     // Tells the key's receivers its current value, as both new and old value.
     virtual void notifyClients(const QString& key);
 
-protected:
-    preferences() = default;
-    // Binds the store to folder/subfolder/fileName, loads it and adds the missing defaults.
+    // Binds the store to folder/subfolder/fileName, loads it and adds the missing defaults;
+    // receivers registered before are dropped. Opening again reads the file again.
     virtual void initialize(const QString& folder, const hash* defaults, const QString& fileName,
                             const QString& fileTypeName, const QString& subfolderName);
     // The folder the file lives in: the subfolder (made when missing) or the folder itself.
     virtual QString setupPrefsFolder(const QString& folder);
+
+protected:
+    preferences() = default;
     // Calls the key's receivers in registration order; one that fails ends the walk.
     virtual void notifyClients(const QString& key, const Variant& newValue,
                                const Variant& oldValue);
@@ -58,7 +60,11 @@ protected:
     const QString& prefsFolderName() const { return m_prefsFolderName; }
 
 private:
+    using Setter = void (preferences::*)(const QString&, const Variant&);
+
     bool addMissingDefaults(const hash& defaults);
+    // Stores every pair of changes with store (through the dispatch table), then saves once.
+    void storeAllAndSave(const hash& changes, Setter store);
 
     QHash<QString, std::vector<prefsClient*>> m_clients; // folded key -> receivers
     QString m_prefsFolderName;
