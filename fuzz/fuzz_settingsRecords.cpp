@@ -1,0 +1,33 @@
+// Reads arbitrary bytes as the text of each settings record. Whatever one reading keeps must
+// write and read back to the same text.
+
+#include "storage/TextAttributes.h"
+#include "storage/notifyParams.h"
+#include "storage/startupItemsState.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+template <class Record>
+void roundTrip(const QString& text) {
+    Record first;
+    first.unserialize(text);
+    const QString written = first.serialize();
+    Record second;
+    second.unserialize(written);
+    if (second.serialize() != written) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    roundTrip<pax::TextAttributes>(text);
+    roundTrip<pax::notifyParams>(text);
+    roundTrip<pax::startupItemsState>(text);
+    return 0;
+}
