@@ -1,6 +1,7 @@
 #include "storage/AtomicFileWriter.h"
 #include "storage/fHash.h"
 #include "storage/fileHash.h"
+#include "tests/support/FileSizeCap.h"
 #include "tests/support/RecordingFileTagger.h"
 #include "tests/support/fileBytes.h"
 
@@ -10,36 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace pax {
 namespace {
 
 using testing::fileBytes;
+using testing::FileSizeCap;
 using testing::folderItems;
-
-// Caps the size of any file this process writes, so a write stops half-way as on a full disk;
-// the cap goes with the guard. (Root ignores folder permissions, but not this limit.)
-class FileSizeCap {
-public:
-    explicit FileSizeCap(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit capped{bytes, m_old.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &capped);
-    }
-    ~FileSizeCap() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeCap(const FileSizeCap&) = delete;
-    FileSizeCap& operator=(const FileSizeCap&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 class AtomicFileWriterTest : public ::testing::Test {
 protected:
