@@ -1,5 +1,7 @@
 #include "storage/fHashNames.h"
 
+#include "storage/stringUtilities.h"
+
 namespace pax::fHashNames {
 
 namespace {
@@ -35,20 +37,6 @@ QString escaped(char16_t u) {
     return QStringLiteral("%u") + QString::number(u, 16).toUpper().rightJustified(4, u'0');
 }
 
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') {
-        return u - u'0';
-    }
-    if (u >= u'a' && u <= u'f') {
-        return u - u'a' + 10;
-    }
-    if (u >= u'A' && u <= u'F') {
-        return u - u'A' + 10;
-    }
-    return -1;
-}
-
 // The value of count hex digits at from, or -1 when they are not all there.
 int hexValue(const QString& name, qsizetype from, qsizetype count) {
     if (from + count > name.size()) {
@@ -56,7 +44,7 @@ int hexValue(const QString& name, qsizetype from, qsizetype count) {
     }
     int value = 0;
     for (qsizetype i = from; i < from + count; ++i) {
-        const int digit = hexDigit(name.at(i));
+        const int digit = stringUtilities::hexDigit(name.at(i));
         if (digit < 0) {
             return -1;
         }
