@@ -32,10 +32,10 @@ std::shared_ptr<list> getIPscanningRanges(const QString& text) {
         return nullptr;
     }
     auto ranges = std::make_shared<list>();
-    const list pieces = listUtilities::splitList(text, kRangeSeparator);
-    for (qsizetype i = 0; i < pieces.len(); ++i) {
+    const list items = listUtilities::splitList(text, kRangeSeparator);
+    for (qsizetype i = 0; i < items.len(); ++i) {
         auto range = std::make_shared<IPscanRange>();
-        if (range->unserialize(pieces.get(i).toText())) {
+        if (range->unserialize(items.get(i).toText())) {
             ranges->append(range);
         }
     }

@@ -12,8 +12,8 @@ namespace pax::scanRangeStuff {
 // The list separator of the stored ranges ("IPscanningRangeList"); nothing escapes it.
 inline const QString kRangeSeparator = QStringLiteral(",");
 
-// The IPscanRange objects of a stored range list, in the order of the text; pieces that do not
-// read are dropped. Null for an empty text, an empty list when no piece reads.
+// The IPscanRange objects of a stored range list, in the order of the text; items that do not
+// read are dropped. Null for an empty text, an empty list when no item reads.
 std::shared_ptr<list> getIPscanningRanges(const QString& text);
 
 // Address text -> position for every address of the active IPscanRange objects of ranges, in

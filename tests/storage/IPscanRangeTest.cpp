@@ -90,7 +90,7 @@ QStringList texts(const std::shared_ptr<list>& ranges) {
     return result;
 }
 
-TEST(ScanRangeList, KeepsTheOrderOfTheTextAndDropsPiecesThatDoNotRead) {
+TEST(ScanRangeList, KeepsTheOrderOfTheTextAndDropsItemsThatDoNotRead) {
     EXPECT_EQ(scanRangeStuff::getIPscanningRanges(""), nullptr);
     const auto none = scanRangeStuff::getIPscanningRanges("nothing here");
     ASSERT_NE(none, nullptr);
@@ -104,7 +104,7 @@ TEST(ScanRangeList, KeepsTheOrderOfTheTextAndDropsPiecesThatDoNotRead) {
     EXPECT_EQ(
         texts(scanRangeStuff::getIPscanningRanges("10.0.0.1-1:1:t=,,junk,10.0.0.2-2:2:f=one,two,")),
         QStringList({"10.0.0.1-1:1:t=", "10.0.0.2-2:2:f=one"}))
-        << "empty pieces and a comment's text after its comma are dropped";
+        << "empty items and a comment's text after its comma are dropped";
 }
 
 QStringList addressesOf(const QString& stored) {
