@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pax {
 
@@ -102,7 +103,7 @@ QString TQdestination::serialize() const {
         plainField(flags),
         m_data ? dataField(*m_data) : QString(),
         m_TCPIPdest.available() ? QStringLiteral("1") : QStringLiteral("0"),
-        lastTimeSeenByAnyone > 0 ? timeField(lastTimeSeenByAnyone) : QString(),
+        std::round(lastTimeSeenByAnyone) > 0 ? timeField(lastTimeSeenByAnyone) : QString(),
     };
     return fields.join(kTab);
 }

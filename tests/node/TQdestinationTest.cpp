@@ -39,6 +39,13 @@ TEST(TQdestination, ANewDestinationWritesThirteenTabsAndReadsBackUnseen) {
     EXPECT_EQ(back.lastTimeSeenByAnyone, 0);
     EXPECT_FALSE(back.hasDataMap());
     EXPECT_EQ(back.serialize(), made.serialize());
+
+    // Times are written as whole seconds, and a last-seen time only when that is above 0.
+    made.lastTimeSeenByMe = 1.5;
+    made.lastTimeSeenByAnyone = 0.4;
+    EXPECT_TRUE(made.serialize().endsWith(QStringLiteral("\t2\t\t\t0\t")));
+    made.lastTimeSeenByAnyone = 0.5;
+    EXPECT_TRUE(made.serialize().endsWith(QStringLiteral("\t0\t1")));
 }
 
 TEST(TQdestination, ShortRecordsKeepWhatTheyDoNotCarry) {
