@@ -2,10 +2,10 @@
 // merging one sighting of a known user, and saving the whole file (temporary file, flush and
 // rename included).
 
-#include "net/TQnodeServices.h"
 #include "net/TQserializableFactory.h"
 #include "net/TQstuff.h"
 #include "node/TQdestinationList.h"
+#include "tests/net/FakeNode.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -15,18 +15,6 @@
 namespace pax {
 namespace {
 
-class BenchNode : public TQnodeServices {
-public:
-    QString myname() const override { return QStringLiteral("Oli"); }
-    QString version() const override { return QStringLiteral("2.0.1"); }
-    QString myFlags() const override { return QString(); }
-    qint32 port() const override { return 23142; }
-    QString attachmentsFolder() const override { return QString(); }
-    std::shared_ptr<TQencryption> crypter() const override { return nullptr; }
-    void setCrypter(std::shared_ptr<TQencryption>) override {}
-    TQnodeClient* nodeClient() const override { return nullptr; }
-};
-
 QString userName(qint64 i) {
     return QStringLiteral("User %1").arg(i);
 }
@@ -35,6 +23,7 @@ QString userName(qint64 i) {
 class Workgroup {
 public:
     explicit Workgroup(qint64 users) {
+        m_node.name = QStringLiteral("Oli");
         static const auto factory = TQNinitializeNetworking(nullptr);
         TQdestination::registerCreator(*factory);
         directory = open();
@@ -60,7 +49,7 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    BenchNode m_node;
+    testing::FakeNode m_node;
 };
 
 void loadDirectory(benchmark::State& state) {

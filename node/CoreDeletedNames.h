@@ -1,19 +1,19 @@
 #pragma once
 
-#include "storage/fileHash.h"
+#include "node/userNamesFile.h"
 
 namespace pax {
 
 // When each user name was deleted from the directory (UTC seconds), so older news of the name
-// is refused. Every change is saved at once; a missing file stays missing until the first one.
-class CoreDeletedNames : public fileHash {
+// is refused.
+class CoreDeletedNames : public userNamesFile {
 public:
-    explicit CoreDeletedNames(const QString& file);
+    using userNamesFile::userNamesFile;
 
     // Keeps the later of the recorded and the given time; saves only when the table changed.
     void addName(const QString& name, double time);
     // Saves only when the name was held.
-    void removeName(const QString& name);
+    void removeName(const QString& name) { forgetName(name); }
     // 0 for a name never deleted, or whose stored time is no number.
     double deletionTime(const QString& name) const { return get(name).toNumber(); }
 };

@@ -247,32 +247,34 @@ void TQdestinationList::unregisterDestinationStatusClient(TQdestinationStatusCli
     }
 }
 
+// Observers may register or unregister others while they are told; one that has left is not
+// called any more.
+template <class Fn>
+void TQdestinationList::forEachClient(Fn&& fn) {
+    const auto clients = m_clients;
+    for (TQdestinationStatusClient* client : clients) {
+        if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end()) {
+            fn(*client);
+        }
+    }
+}
+
 void TQdestinationList::notifyStatusClients(const QString& name) {
     reportFailures(QStringLiteral("TQDestinationList.notifyStatusClients"), [&] {
-        const auto d = destination(name);
-        if (!d) {
-            return;
-        }
-        const QString status = d->getStatus();
-        // Observers may register or unregister others while they are told; one that left is
-        // not called any more.
-        const auto clients = m_clients;
-        for (TQdestinationStatusClient* client : clients) {
-            if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end()) {
-                client->destinationStatusChanged(name, status);
-            }
+        if (const auto d = destination(name)) {
+            const QString status = d->getStatus();
+            forEachClient([&](TQdestinationStatusClient& client) {
+                client.destinationStatusChanged(name, status);
+            });
         }
     });
 }
 
 void TQdestinationList::refreshStatusClients(const QString& name) {
     reportFailures(QStringLiteral("TQDestinationList:refreshStatusClients"), [&] {
-        const auto clients = m_clients;
-        for (TQdestinationStatusClient* client : clients) {
-            if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end()) {
-                client->destinationStatusRefresh(*this, name);
-            }
-        }
+        forEachClient([&](TQdestinationStatusClient& client) {
+            client.destinationStatusRefresh(*this, name);
+        });
     });
 }
 

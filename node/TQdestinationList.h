@@ -154,6 +154,8 @@ private:
     bool isOwn(const TQdestination& destination) const;
     double now() const { return double(m_clock.utcSeconds()); }
 
+    template <class Fn>
+    void forEachClient(Fn&& fn);
     // Calls fn on every destination in directory order; the count is read afresh at each step,
     // so a walk never reads past the end of a table that shrank meanwhile.
     template <class Fn>

@@ -1,19 +1,18 @@
 #pragma once
 
-#include "storage/fileHash.h"
+#include "node/userNamesFile.h"
 
 namespace pax {
 
-// The local user's private note on each user, kept on this machine only. Every change is saved
-// at once; a missing file stays missing until the first one.
-class corePrivateNotes : public fileHash {
+// The local user's private note on each user, kept on this machine only.
+class corePrivateNotes : public userNamesFile {
 public:
-    explicit corePrivateNotes(const QString& file);
+    using userNamesFile::userNamesFile;
 
     // Stores and saves, also when the note is unchanged; an empty note keeps the name.
     void writeNote(const QString& name, const QString& note);
     // Saves only when the name was held.
-    void deleteName(const QString& name);
+    void deleteName(const QString& name) { forgetName(name); }
 };
 
 } // namespace pax
