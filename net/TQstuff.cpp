@@ -6,6 +6,8 @@
 
 #include <QStringView>
 
+#include <algorithm>
+
 namespace pax {
 
 namespace {
@@ -82,6 +84,12 @@ bool TQNbadLocalIP() {
 
 void TQNsetBadLocalIP(bool bad) {
     g_badLocalIP = bad;
+}
+
+bool TQNisPlainName(const QString& name) {
+    return std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0);
+    });
 }
 
 QString TQNescapeForLog(const QString& peerText) {

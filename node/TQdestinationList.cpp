@@ -19,14 +19,6 @@ namespace {
 const QString kViaServer = QStringLiteral("s");
 const QString kServerFlag = QStringLiteral("s");
 
-// Names become keys, list items and record fields, where these characters would split or end
-// them.
-bool isAcceptableName(const QString& name) {
-    return std::none_of(name.cbegin(), name.cend(), [](QChar c) {
-        return c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0);
-    });
-}
-
 void logRefusedName(const QString& name) {
     TQNlog(3, QStringLiteral("TQdestinationList"),
            QStringLiteral("name refused: ") + TQNescapeForLog(name));
@@ -59,7 +51,7 @@ void TQdestinationList::dropUnreadableEntries() {
     QStringList dropped;
     for (qsizetype i = 0; i < theHash().count(); ++i) {
         const QString& key = theHash().keyAt(i);
-        if (!isAcceptableName(key)) {
+        if (!TQNisPlainName(key)) {
             logRefusedName(key);
             dropped.append(key);
         } else if (!theHash().valueAt(i).objectAs<TQdestination>()) {
@@ -103,7 +95,7 @@ QString TQdestinationList::mergeGate(const QString& name,
                                      std::shared_ptr<TQdestination>& destination,
                                      const QString& platform, const QString& version,
                                      const QString& flags, double time) {
-    if (!isAcceptableName(name)) {
+    if (!TQNisPlainName(name)) {
         logRefusedName(name);
         return kBadName;
     }
@@ -296,7 +288,7 @@ void TQdestinationList::removeUser(const QString& name, double time) {
 
 void TQdestinationList::changeName(const QString& oldName, const QString& newName, double time) {
     reportFailures(QStringLiteral("TQdestinationList:changeName"), [&] {
-        if (!isAcceptableName(newName)) {
+        if (!TQNisPlainName(newName)) {
             logRefusedName(newName);
             return;
         }
