@@ -86,12 +86,6 @@ void TQNsetBadLocalIP(bool bad) {
     g_badLocalIP = bad;
 }
 
-bool TQNisPlainName(const QString& name) {
-    return std::none_of(name.cbegin(), name.cend(), [](QChar c) {
-        return c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0);
-    });
-}
-
 QString TQNescapeForLog(const QString& peerText) {
     QString shown;
     shown.reserve(peerText.size());

@@ -44,10 +44,6 @@ bool TQNhasNodeFlag(const QString& flags, const QString& flag);
 bool TQNbadLocalIP();
 void TQNsetBadLocalIP(bool bad);
 
-// Whether a user name can serve as a key, a list item and a record field: it holds no CR, LF,
-// TAB or NUL.
-bool TQNisPlainName(const QString& name);
-
 // A peer's text made safe for one log line: control characters and backslashes are escaped.
 QString TQNescapeForLog(const QString& peerText);
 

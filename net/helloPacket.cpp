@@ -2,6 +2,7 @@
 
 #include "net/TQnodeServices.h"
 #include "net/TQstuff.h"
+#include "storage/plainName.h"
 
 #include <QStringList>
 
@@ -26,15 +27,6 @@ QStringList firstLines(const QString& text) {
         at = end + kLineEnd.size();
     }
     return lines;
-}
-
-bool isPlainName(const QString& name) {
-    for (const QChar c : name) {
-        if (c == u'\r' || c == u'\n' || c == u'\t' || c == QChar(0)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace

@@ -4,8 +4,9 @@
 #include "net/TQstuff.h"
 #include "net/helloPacket.h"
 #include "node/TQdestinationStatusClient.h"
-#include "node/sharedFileWriter.h"
+#include "storage/AtomicFileWriter.h"
 #include "storage/TextCompare.h"
+#include "storage/plainName.h"
 #include "storage/reportFailures.h"
 
 #include <QDir>
@@ -32,7 +33,8 @@ TQdestinationList::TQdestinationList(const QString& listFile, const QString& del
     : selfLoadFileHash(listFile, QStringLiteral("destlist"), Deferred{}), m_node(node),
       m_clock(clock), m_deletedNames(deletedNamesFile), m_privateNotes(notesFile) {
     reportFailures(QStringLiteral("TQdestinationList"), [this] {
-        setFileWriter(std::make_shared<sharedFileWriter>());
+        setFileWriter(
+            std::make_shared<AtomicFileWriter>(AtomicFileWriter::Sharing::WithFolderGroup));
         loadOrWriteDefaults();
         dropUnreadableEntries();
     });
@@ -51,7 +53,7 @@ void TQdestinationList::dropUnreadableEntries() {
     QStringList dropped;
     for (qsizetype i = 0; i < theHash().count(); ++i) {
         const QString& key = theHash().keyAt(i);
-        if (!TQNisPlainName(key)) {
+        if (!isPlainName(key)) {
             logRefusedName(key);
             dropped.append(key);
         } else if (!theHash().valueAt(i).objectAs<TQdestination>()) {
@@ -95,7 +97,7 @@ QString TQdestinationList::mergeGate(const QString& name,
                                      std::shared_ptr<TQdestination>& destination,
                                      const QString& platform, const QString& version,
                                      const QString& flags, double time) {
-    if (!TQNisPlainName(name)) {
+    if (!isPlainName(name)) {
         logRefusedName(name);
         return kBadName;
     }
@@ -288,7 +290,7 @@ void TQdestinationList::removeUser(const QString& name, double time) {
 
 void TQdestinationList::changeName(const QString& oldName, const QString& newName, double time) {
     reportFailures(QStringLiteral("TQdestinationList:changeName"), [&] {
-        if (!TQNisPlainName(newName)) {
+        if (!isPlainName(newName)) {
             logRefusedName(newName);
             return;
         }

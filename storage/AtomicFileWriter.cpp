@@ -11,6 +11,15 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 
 } // namespace
 
+QFileDevice::Permissions AtomicFileWriter::modeFor(const QString& path) const {
+    QFileDevice::Permissions mode = kOwnerOnly;
+    if (m_sharing == Sharing::WithFolderGroup &&
+        QFileInfo(QFileInfo(path).absolutePath()).permission(QFileDevice::WriteGroup)) {
+        mode |= QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    }
+    return mode;
+}
+
 bool AtomicFileWriter::replaceFile(const QString& path, const QByteArray& bytes,
                                    const FileType& typeIfNew) {
     const bool isNew = !QFileInfo::exists(path);
@@ -21,7 +30,7 @@ bool AtomicFileWriter::replaceFile(const QString& path, const QByteArray& bytes,
         return false;
     }
     // The temporary file takes the mode it will keep, so the content is never readable by others.
-    if (!file.setPermissions(kOwnerOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+    if (!file.setPermissions(modeFor(path)) || file.write(bytes) != bytes.size() || !file.flush() ||
         !file.commit()) {
         return false; // without commit QSaveFile removes its temporary file; the target stays
     }
