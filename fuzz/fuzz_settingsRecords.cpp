@@ -4,6 +4,7 @@
 #include "storage/TextAttributes.h"
 #include "storage/notifyParams.h"
 #include "storage/startupItemsState.h"
+#include "storage/windowState.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     roundTrip<pax::TextAttributes>(text);
     roundTrip<pax::notifyParams>(text);
     roundTrip<pax::startupItemsState>(text);
+    roundTrip<pax::windowState>(text);
     return 0;
 }

@@ -1,7 +1,12 @@
 #include "net/TQstuff.h"
 
 #include "net/TQserializableFactory.h"
+#include "storage/TextCompare.h"
 #include "storage/logger.h"
+
+#include <QStringView>
+
+#include <algorithm>
 
 namespace pax {
 
@@ -9,12 +14,24 @@ namespace {
 
 constexpr qint32 kBufferSendSize = 64000;
 
+// Every node must pick the same colour for a name, so this table and its order never change.
+const QList<Color> kUserColors = {
+    {127, 0, 0},   {0, 127, 0},   {0, 0, 127},   {127, 63, 0},  {127, 0, 63},  {63, 127, 0},
+    {0, 127, 63},  {63, 0, 127},  {0, 63, 127},  {127, 127, 0}, {127, 0, 127}, {127, 127, 0},
+    {0, 127, 255}, {127, 0, 127}, {0, 127, 127}, {190, 63, 0},  {190, 0, 63},  {63, 190, 0},
+    {0, 190, 63},  {63, 0, 190},  {0, 63, 190},
+};
+
 logger* g_log = nullptr;
 bool g_badLocalIP = false;
+qint32 g_bufferSendSize = 0;
+QList<Color> g_userColorTable;
 
 } // namespace
 
 std::shared_ptr<TQserializableFactory> TQNinitializeNetworking(logger* theLog) {
+    g_bufferSendSize = kBufferSendSize;
+    g_userColorTable = kUserColors;
     g_log = theLog;
     return TQserializableFactory::registerFactory();
 }
@@ -22,6 +39,8 @@ std::shared_ptr<TQserializableFactory> TQNinitializeNetworking(logger* theLog) {
 void TQNresetNetworking() {
     g_log = nullptr;
     g_badLocalIP = false;
+    g_bufferSendSize = 0;
+    g_userColorTable.clear();
 }
 
 void TQNlog(qint32 level, const QString& source, const QString& text) {
@@ -35,7 +54,28 @@ QString TQNplatform() {
 }
 
 qint32 TQNbufferSendSize() {
-    return kBufferSendSize;
+    return g_bufferSendSize;
+}
+
+const QList<Color>& TQNuserColorTable() {
+    return g_userColorTable;
+}
+
+Color TQNuserColorPickRandom(const QString& name) {
+    const qint32 n = qint32(g_userColorTable.size());
+    if (n == 0) {
+        return Color{}; // before start-up: no table to pick from, and no division by zero
+    }
+    // h stays within 1..21 and a code point below 0x110000, so h * k fits 32 bits.
+    qint32 h = 19;
+    for (const char32_t k : QStringView(name).toUcs4()) {
+        h = (h * qint32(k)) % n + 1;
+    }
+    return g_userColorTable.at(h - 1);
+}
+
+bool TQNhasNodeFlag(const QString& flags, const QString& flag) {
+    return textIndexOf(flags, flag) >= 0;
 }
 
 bool TQNbadLocalIP() {

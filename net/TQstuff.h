@@ -1,5 +1,8 @@
 #pragma once
 
+#include "storage/Variant.h"
+
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -12,9 +15,10 @@ class TQserializableFactory;
 // The module values of the messaging layer. They are process-wide by nature (one log, one
 // platform text); TQNresetNetworking puts them back as before start-up, for tests.
 
-// Starts the messaging layer: TQNlog writes to theLog from now on (null: nowhere), and the
-// engine's record factory is made and registered. The caller keeps theLog alive while it is set.
-// Returns the factory, so higher layers can plug in their record types.
+// Starts the messaging layer: TQNlog writes to theLog from now on (null: nowhere), the send size
+// and the user colours are set, and the engine's record factory is made and registered. The
+// caller keeps theLog alive while it is set. Returns the factory, so higher layers can plug in
+// their record types.
 std::shared_ptr<TQserializableFactory> TQNinitializeNetworking(logger* theLog);
 void TQNresetNetworking();
 
@@ -24,8 +28,17 @@ void TQNlog(qint32 level, const QString& source, const QString& text);
 // The platform text carried in message headers and hello packets: always "" in this system.
 QString TQNplatform();
 
-// The send buffer size the connections ask their endpoints for.
+// The send buffer size the connections ask their endpoints for: 0 until start-up, then 64000.
 qint32 TQNbufferSendSize();
+
+// The 21 user colours in their fixed order (two of them twice); empty until start-up.
+const QList<Color>& TQNuserColorTable();
+// The roster colour of a user name: the same on every call and every node, since it depends on
+// the name's characters alone. Black while the colour table is empty.
+Color TQNuserColorPickRandom(const QString& name);
+
+// Whether a node's flag letters hold flag (found without letter case); "s" marks a server node.
+bool TQNhasNodeFlag(const QString& flags, const QString& flag);
 
 // Set by the network scanner when no usable local IP address was found.
 bool TQNbadLocalIP();

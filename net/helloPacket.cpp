@@ -2,6 +2,7 @@
 
 #include "net/TQnodeServices.h"
 #include "net/TQstuff.h"
+#include "storage/plainName.h"
 
 #include <QStringList>
 

@@ -97,8 +97,12 @@ void logger::writeToFile(const QString& line) {
         return;
     }
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    out.write((kept + line + QLatin1Char('\n')).toUtf8());
-    out.commit();
+    const QByteArray bytes = (kept + line + QLatin1Char('\n')).toUtf8();
+    // commit() misses a write error of the last buffer: without the flush check a cut-short log
+    // could replace the whole one.
+    if (out.write(bytes) == bytes.size() && out.flush()) {
+        out.commit();
+    }
 }
 
 } // namespace pax

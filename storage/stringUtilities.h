@@ -32,6 +32,9 @@ bool splitPair(const QString& text, QString& key, QString& value, const QString&
 // are unchanged. Walk a text by calling again with start advanced by length.
 bool findURL(const QString& text, qsizetype& start, qsizetype& length);
 
+// The value of one hexadecimal digit (either letter case), or -1 for any other character.
+int hexDigit(QChar c);
+
 // A copy that shares no storage with the argument.
 QString stringClone(const QString& text);
 

@@ -75,7 +75,10 @@ bool xdgAutostartItems::addFile(const QString& applicationFile) {
                                          "Exec=%1\nTerminal=false\n")
                               .arg(exec);
     QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(entry.toUtf8()) < 0 || !file.commit()) {
+    const QByteArray bytes = entry.toUtf8();
+    // flush() is checked because commit() misses a write error of the last buffer.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit()) {
         return false;
     }
     return QFile::setPermissions(entryPath(), QFile::ReadOwner | QFile::WriteOwner);

@@ -20,9 +20,14 @@ public:
     qint32 close() override;
 
 protected:
+    // Records the first failure and returns it.
+    qint32 failed(qint32 result);
+
     QSaveFile m_file;
     qint64 m_written = 0;
     bool m_closed = false;
+    // The first failed write or flush: the copy is then discarded at close, never committed.
+    qint32 m_failure = 0;
 };
 
 } // namespace pax

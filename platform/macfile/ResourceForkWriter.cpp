@@ -23,8 +23,8 @@ qint32 ResourceForkWriter::open() {
 }
 
 qint32 ResourceForkWriter::close() {
-    if (m_closed) {
-        return macResult::rfNumErr;
+    if (m_closed || m_failure != macResult::noErr) {
+        return ForkWriter::close(); // reports the failure and discards the copy
     }
     AppleDoubleContents contents;
     sidecar::load(m_filePath, &contents);

@@ -91,6 +91,11 @@ qint32 save(const QString& filePath, const AppleDoubleContents& contents, QIODev
         }
     }
     out.write(contents.comment);
+    // Checked before commit(), which misses a write error of the last buffer and would put a
+    // cut-short sidecar in place of the whole one.
+    if (!out.flush()) {
+        return macResult::fromErrno(errno);
+    }
     return out.commit() ? macResult::noErr : macResult::fromErrno(errno);
 }
 

@@ -2,6 +2,7 @@
 
 #include "storage/Exceptions.h"
 #include "storage/betaStuff.h"
+#include "storage/stringUtilities.h"
 
 #include <QPainter>
 
@@ -17,25 +18,11 @@ void appendHex(QString& text, int component) {
     text += QLatin1Char(kHexDigits[component & 0xF]);
 }
 
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') {
-        return u - u'0';
-    }
-    if (u >= u'a' && u <= u'f') {
-        return u - u'a' + 10;
-    }
-    if (u >= u'A' && u <= u'F') {
-        return u - u'A' + 10;
-    }
-    return -1;
-}
-
 // The value of the leading hexadecimal digits of the two characters at position.
 int pairAt(const QString& text, qsizetype position) {
     int value = 0;
     for (qsizetype i = position; i < position + 2 && i < text.size(); ++i) {
-        const int digit = hexDigit(text[i]);
+        const int digit = stringUtilities::hexDigit(text[i]);
         if (digit < 0) {
             break;
         }

@@ -1,6 +1,7 @@
 #include "platform/macfile/AppleDoubleFiles.h"
 #include "platform/macfile/FaultInjectingMacFiles.h"
 #include "platform/macfile/MacResult.h"
+#include "tests/support/FileSizeCap.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -117,6 +118,20 @@ TEST_F(AppleDoubleFilesTest, AWrittenForkReplacesTheOldOneWholeOnlyWhenClosed) {
     writeFork(file, Fork::Data, "short");
     EXPECT_EQ(readFork(file, Fork::Data), "short");
     EXPECT_EQ(modeOf(file), 0600u);
+}
+
+TEST_F(AppleDoubleFilesTest, AForkCutShortByAFullDiskLeavesTheOldForksWhole) {
+    const QString file = plainFile("notes", QByteArray(100, 'd'));
+    writeFork(file, Fork::Resource, QByteArray(100, 'r'));
+    for (Fork which : {Fork::Data, Fork::Resource}) {
+        std::unique_ptr<OpenFork> fork;
+        ASSERT_EQ(m_files.openFork(file, which, ForkAccess::Write, &fork), macResult::noErr);
+        testing::FileSizeCap cap(4096);
+        fork->write(QByteArray(20000, 'x').constData(), 20000);
+        EXPECT_NE(fork->close(), macResult::noErr);
+    }
+    EXPECT_EQ(readFork(file, Fork::Data), QByteArray(100, 'd'));
+    EXPECT_EQ(readFork(file, Fork::Resource), QByteArray(100, 'r'));
 }
 
 TEST_F(AppleDoubleFilesTest, CreatesFilesOnceAndReportsMissingOnes) {

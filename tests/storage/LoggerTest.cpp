@@ -1,6 +1,7 @@
 #include "storage/logger.h"
 #include "storage/dateUtilities.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FileSizeCap.h"
 #include "tests/support/RecordingLogField.h"
 #include "tests/support/RecordingReportHost.h"
 #include "tests/support/RecordingSystemLog.h"
@@ -73,7 +74,7 @@ TEST_F(LoggerTest, LevelDecidesWhereAnEntryGoes) {
         {3, 3, true, false},   {3, 4, false, false}, {6, 8, false, true},  {8, 8, true, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "logLevel " << c.logLevel << " entry " << c.entryLevel);
+        SCOPED_TRACE(::testing::Message() << "logLevel " << c.logLevel << " entry " << c.entryLevel);
         field.setText("");
         systemLog.lines.clear();
         QFile::remove(log.file);
@@ -167,6 +168,18 @@ TEST_F(LoggerTest, FileThatCannotBeReadOrWrittenIsSkippedSilently) {
     EXPECT_TRUE(QFileInfo(unreadable).isDir());
     EXPECT_FALSE(QFile::exists(dir.filePath("missing")));
     EXPECT_TRUE(host.shownReports.isEmpty());
+}
+
+TEST_F(LoggerTest, AWriteCutShortLeavesTheOldFileWhole) {
+    log.logLevel = 4;
+    const QString old = QString(40000, u'x') + u'\n';
+    writeFile(log.file, old);
+    {
+        testing::FileSizeCap cap(4096);
+        log.log(4, "", "lost on a full disk");
+    }
+    EXPECT_EQ(readFile(log.file), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"log"});
 }
 
 TEST_F(LoggerTest, UnexpectedFailureIsReportedAsLoggerLogWithoutLooping) {

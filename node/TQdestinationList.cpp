@@ -1,0 +1,344 @@
+#include "node/TQdestinationList.h"
+
+#include "net/TQnodeServices.h"
+#include "net/TQstuff.h"
+#include "net/helloPacket.h"
+#include "node/TQdestinationStatusClient.h"
+#include "storage/AtomicFileWriter.h"
+#include "storage/TextCompare.h"
+#include "storage/plainName.h"
+#include "storage/reportFailures.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace pax {
+
+namespace {
+
+const QString kViaServer = QStringLiteral("s");
+const QString kServerFlag = QStringLiteral("s");
+
+void logRefusedName(const QString& name) {
+    TQNlog(3, QStringLiteral("TQdestinationList"),
+           QStringLiteral("name refused: ") + TQNescapeForLog(name));
+}
+
+} // namespace
+
+TQdestinationList::TQdestinationList(const QString& listFile, const QString& deletedNamesFile,
+                                     const QString& notesFile, const TQnodeServices* node,
+                                     const Clock& clock)
+    : selfLoadFileHash(listFile, QStringLiteral("destlist"), Deferred{}), m_node(node),
+      m_clock(clock), m_deletedNames(deletedNamesFile), m_privateNotes(notesFile) {
+    reportFailures(QStringLiteral("TQdestinationList"), [this] {
+        setFileWriter(
+            std::make_shared<AtomicFileWriter>(AtomicFileWriter::Sharing::WithFolderGroup));
+        loadOrWriteDefaults();
+        dropUnreadableEntries();
+    });
+}
+
+TQdestinationList::~TQdestinationList() = default;
+
+QString TQdestinationList::sharedListFile(const QString& machineFolder) {
+    return QDir(PreferencesStuff::preferencesGetOSAppSupportFolder(machineFolder))
+        .filePath(QStringLiteral("Paxtell 2 users"));
+}
+
+// A file written by hand or by an older program may hold values that are no destination, or
+// names that could not have entered through the merge gate.
+void TQdestinationList::dropUnreadableEntries() {
+    QStringList dropped;
+    for (qsizetype i = 0; i < theHash().count(); ++i) {
+        const QString& key = theHash().keyAt(i);
+        if (!isPlainName(key)) {
+            logRefusedName(key);
+            dropped.append(key);
+        } else if (!theHash().valueAt(i).objectAs<TQdestination>()) {
+            dropped.append(key);
+        }
+    }
+    for (const QString& key : dropped) {
+        fileHash::deleteKey(key);
+    }
+}
+
+QString TQdestinationList::myname() const {
+    return m_node ? m_node->myname() : QString();
+}
+
+bool TQdestinationList::isOwn(const TQdestination& destination) const {
+    return textEquals(destination.name, myname());
+}
+
+std::shared_ptr<TQdestination> TQdestinationList::destination(const QString& name) const {
+    return get(name).objectAs<TQdestination>();
+}
+
+void TQdestinationList::setDefault(bool touch) {
+    reportFailures(QStringLiteral("TQDestinationList:setDefault"), [&] {
+        addTCPIP(myname(), QStringLiteral("127.0.0.1"), true, TQNplatform(),
+                 m_node ? m_node->version() : QString(), QString(), touch);
+    });
+}
+
+QString TQdestinationList::makeIfNotDefined(const QString& name,
+                                            std::shared_ptr<TQdestination>& destination,
+                                            const QString& platform, const QString& version,
+                                            const QString& flags, double time) {
+    return reportFailures(QStringLiteral("TQDestinationList:makeIfNotDefined"), kPrevDelete, [&] {
+        return mergeGate(name, destination, platform, version, flags, time);
+    });
+}
+
+QString TQdestinationList::mergeGate(const QString& name,
+                                     std::shared_ptr<TQdestination>& destination,
+                                     const QString& platform, const QString& version,
+                                     const QString& flags, double time) {
+    if (!isPlainName(name)) {
+        logRefusedName(name);
+        return kBadName;
+    }
+    if (m_deletedNames.defined(name)) {
+        if (time < m_deletedNames.deletionTime(name)) {
+            return kPrevDelete;
+        }
+        m_deletedNames.removeName(name);
+    }
+    if (auto known = this->destination(name)) {
+        destination = std::move(known);
+        return kUpdated;
+    }
+    auto made = std::make_shared<TQdestination>(name, platform, version, flags, time);
+    if (!textEquals(name, myname())) {
+        made->displayColor = TQNuserColorPickRandom(name);
+    }
+    set(name, made);
+    destination = std::move(made);
+    return kNew;
+}
+
+void TQdestinationList::addTCPIP(const QString& name, const QString& address, bool available,
+                                 const QString& platform, const QString& version,
+                                 const QString& flags, bool touch) {
+    reportFailures(QStringLiteral("TQdestinationList:addTCPIP"), [&] {
+        mergeSighting(name, address, available, platform, version, flags, touch);
+    });
+}
+
+void TQdestinationList::addTCPIP(const helloPacket& hello, const QString& address, bool available) {
+    addTCPIP(hello.name(), address, available, hello.platform(), hello.version(), hello.flags(),
+             true);
+}
+
+void TQdestinationList::mergeSighting(const QString& name, const QString& address, bool available,
+                                      const QString& platform, const QString& version,
+                                      const QString& flags, bool touch) {
+    const double time = touch ? now() : 0;
+    std::shared_ptr<TQdestination> d;
+    const QString result = mergeGate(name, d, platform, version, flags, time);
+    if (result != kNew && result != kUpdated) {
+        return;
+    }
+    d->TCPIPdest().setIpAddr(address);
+    const bool changed = d->TCPIPdest().available() != available;
+    d->TCPIPdest().setAvailable(available);
+    if (touch) {
+        d->touch(time);
+    }
+    if (result == kNew) {
+        refreshStatusClients(name);
+        return;
+    }
+    if (!textEquals(flags, d->flags) && !TQNhasNodeFlag(flags, kServerFlag)) {
+        clearListOfServer(name); // it stopped serving, so it is nobody's via-server any more
+    }
+    d->flags = flags;
+    d->version = version;
+    if (changed) {
+        notifyStatusClients(name);
+    }
+    if (touch && !d->getData(kViaServer).isEmpty()) {
+        d->setData(kViaServer, QString()); // seen directly, no longer reached through a server
+    }
+}
+
+void TQdestinationList::setUnavailable(const QString& name) {
+    reportFailures(QStringLiteral("TQDestinationList:setUnAvailable"), [&] {
+        const auto d = destination(name);
+        if (!d) {
+            return;
+        }
+        const bool wasAvailable = d->isAvailable();
+        d->TCPIPdest().setAvailable(false);
+        save();
+        if (wasAvailable) {
+            notifyStatusClients(name);
+        }
+    });
+}
+
+void TQdestinationList::reset() {
+    reportFailures(QStringLiteral("TQDestinationList.reset"), [this] {
+        forEachDestination([](TQdestination& d) { d.TCPIPdest().setAvailable(false); });
+        refreshStatusClients(QString());
+    });
+}
+
+void TQdestinationList::touch(const QString& name) {
+    if (const auto d = destination(name)) {
+        d->touch(now());
+    }
+}
+
+void TQdestinationList::getRecentIPList(Dictionary& addresses) const {
+    forEachDestination([&addresses](const TQdestination& d) {
+        const QString& address = d.TCPIPdest().ipAddr();
+        if (!d.isAvailable() && !address.isEmpty() && !addresses.hasKey(address)) {
+            addresses.setValue(address, qint32(addresses.count()));
+        }
+    });
+}
+
+void TQdestinationList::getAvailableList(list& destinations) const {
+    for (qsizetype i = 0; i < theHash().count(); ++i) {
+        const Variant& value = theHash().valueAt(i);
+        const auto d = value.objectAs<TQdestination>();
+        if (d && d->isAvailable()) {
+            destinations.append(value);
+        }
+    }
+}
+
+list TQdestinationList::getAllNamesAsList(const QString& except) const {
+    list names;
+    forEachDestination([&](const TQdestination& d) {
+        if (except.isEmpty() || !textEquals(d.name, except)) {
+            names.append(d.name);
+        }
+    });
+    return names;
+}
+
+bool TQdestinationList::noServerOnList() const {
+    bool noServer = true;
+    forEachDestination([&noServer](const TQdestination& d) {
+        noServer = noServer && !TQNhasNodeFlag(d.flags, kServerFlag);
+    });
+    return noServer;
+}
+
+void TQdestinationList::registerDestinationStatusClient(TQdestinationStatusClient* client) {
+    m_clients.push_back(client);
+}
+
+void TQdestinationList::unregisterDestinationStatusClient(TQdestinationStatusClient* client) {
+    const auto found = std::find(m_clients.begin(), m_clients.end(), client);
+    if (found != m_clients.end()) {
+        m_clients.erase(found);
+    }
+}
+
+// Observers may register or unregister others while they are told; one that has left is not
+// called any more.
+template <class Fn>
+void TQdestinationList::forEachClient(Fn&& fn) {
+    const auto clients = m_clients;
+    for (TQdestinationStatusClient* client : clients) {
+        if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end()) {
+            fn(*client);
+        }
+    }
+}
+
+void TQdestinationList::notifyStatusClients(const QString& name) {
+    reportFailures(QStringLiteral("TQDestinationList.notifyStatusClients"), [&] {
+        if (const auto d = destination(name)) {
+            const QString status = d->getStatus();
+            forEachClient([&](TQdestinationStatusClient& client) {
+                client.destinationStatusChanged(name, status);
+            });
+        }
+    });
+}
+
+void TQdestinationList::refreshStatusClients(const QString& name) {
+    reportFailures(QStringLiteral("TQDestinationList:refreshStatusClients"), [&] {
+        forEachClient([&](TQdestinationStatusClient& client) {
+            client.destinationStatusRefresh(*this, name);
+        });
+    });
+}
+
+void TQdestinationList::deleteKey(const QString& name, double time, bool refresh) {
+    reportFailures(QStringLiteral("TQdestinationList:delete"), [&] {
+        const bool held = defined(name);
+        removeUser(name, time);
+        if (held && refresh) {
+            refreshStatusClients(QString());
+        }
+    });
+}
+
+void TQdestinationList::removeUser(const QString& name, double time) {
+    fileHash::deleteKey(name);
+    m_deletedNames.addName(name, time);
+    m_privateNotes.deleteName(name);
+}
+
+void TQdestinationList::changeName(const QString& oldName, const QString& newName, double time) {
+    reportFailures(QStringLiteral("TQdestinationList:changeName"), [&] {
+        if (!isPlainName(newName)) {
+            logRefusedName(newName);
+            return;
+        }
+        const auto d = destination(oldName);
+        removeUser(oldName, time);
+        renameViaServer(oldName, newName);
+        if (!d) {
+            return;
+        }
+        d->name = newName;
+        m_deletedNames.removeName(newName);
+        // Removed first, so the key takes the new spelling even when it differs only in case.
+        fileHash::deleteKey(newName);
+        set(newName, d);
+        refreshStatusClients(QString());
+    });
+}
+
+void TQdestinationList::renameViaServer(const QString& oldName, const QString& newName) {
+    forEachDestination([&](TQdestination& d) {
+        const QString via = d.getData(kViaServer);
+        if (!via.isEmpty() && textEquals(via, oldName)) {
+            d.setData(kViaServer, newName);
+        }
+    });
+}
+
+void TQdestinationList::clearList() {
+    reportFailures(QStringLiteral("TQdestinationList:delete"), [this] {
+        const double time = now();
+        const list names = getAllNamesAsList(myname());
+        for (qsizetype i = 0; i < names.len(); ++i) {
+            removeUser(names.get(i).toText(), time);
+        }
+        refreshStatusClients(QString());
+    });
+}
+
+void TQdestinationList::clearListOfServer(const QString& serverName) {
+    reportFailures(QStringLiteral("TQdestinationList:delete"), [&] {
+        forEachDestination([&](TQdestination& d) {
+            const QString via = d.getData(kViaServer);
+            if (!isOwn(d) && !via.isEmpty() && textEquals(via, serverName)) {
+                d.setData(kViaServer, QString());
+            }
+        });
+        save();
+    });
+}
+
+} // namespace pax

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "node/CoreDeletedNames.h"
+#include "node/TQdestination.h"
+#include "node/corePrivateNotes.h"
+#include "storage/Clock.h"
+#include "storage/PreferencesStuff.h"
+#include "storage/list.h"
+#include "storage/selfLoadFileHash.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace pax {
+
+class helloPacket;
+class networkInformation;
+class TQdestinationStatusClient;
+class TQnodeServices;
+
+// The directory of known users: each user's name maps to that user's TQdestination, kept in the
+// directory file (node/FORMATS.md). Merges, deletions and renames change the table in memory and
+// their caller saves; setUnavailable, clearListOfServer, changeData and changePrivateData save
+// themselves. Names are compared without letter case. Times are UTC seconds from the clock.
+class TQdestinationList : public selfLoadFileHash {
+public:
+    // The merge gate's answers; anything but New or Updated means nothing was merged.
+    static inline const QString kNew = QStringLiteral("new");
+    static inline const QString kUpdated = QStringLiteral("updated");
+    static inline const QString kPrevDelete = QStringLiteral("prevDelete");
+    static inline const QString kBadName = QStringLiteral("badName");
+
+    // Loads listFile, or writes an empty one (group-shared when its folder is, see
+    // AtomicFileWriter::Sharing); loads the deleted names and notes. The node (its name and
+    // version) and the clock must outlive the directory, or the node be detached first.
+    TQdestinationList(const QString& listFile, const QString& deletedNamesFile,
+                      const QString& notesFile, const TQnodeServices* node,
+                      const Clock& clock = SystemClock::instance());
+    ~TQdestinationList() override;
+
+    // "Paxtell 2 users" in the folder all accounts of the machine share.
+    static QString sharedListFile(const QString& machineFolder = PreferencesStuff::kMachineFolder);
+
+    // The node cuts its link when it drops the directory; the own name then reads as "".
+    void detachNode() { m_node = nullptr; }
+    QString myname() const;
+
+    // The user's destination, or null when the name is not held.
+    std::shared_ptr<TQdestination> destination(const QString& name) const;
+
+    using selfLoadFileHash::setDefault; // the file's defaults: none, a new directory is empty
+    // Adds the local user, available at 127.0.0.1. Not saved.
+    void setDefault(bool touch);
+
+    // --- merging -------------------------------------------------------------------------------
+    // The merge gate: kPrevDelete for news (time) older than the name's deletion, kBadName for a
+    // name holding TAB, CR, LF or NUL (logged at level 3); otherwise destination is the user's,
+    // made (kNew) or found (kUpdated). On refusal destination is left as it was.
+    QString makeIfNotDefined(const QString& name, std::shared_ptr<TQdestination>& destination,
+                             const QString& platform, const QString& version, const QString& flags,
+                             double time);
+    // Merges one sighting of a user at address (stored even when empty).
+    virtual void addTCPIP(const QString& name, const QString& address, bool available,
+                          const QString& platform, const QString& version, const QString& flags,
+                          bool touch);
+    // The same with the packet's fields, touching.
+    virtual void addTCPIP(const helloPacket& hello, const QString& address, bool available);
+
+    // --- availability --------------------------------------------------------------------------
+    // Clears the flag and saves; observers hear only when the user was available.
+    virtual void setUnavailable(const QString& name);
+    // Everybody unavailable, then one refresh of the whole table. Not saved.
+    void reset();
+    void touch(const QString& name);
+    // Adds the address of every unavailable user not yet held, valued by the count before it.
+    void getRecentIPList(Dictionary& addresses) const;
+    // Appends every available destination (the objects), in directory order.
+    void getAvailableList(list& destinations) const;
+    list getAllNamesAsList(const QString& except) const;
+    bool noServerOnList() const;
+
+    // --- observers -----------------------------------------------------------------------------
+    // Not owned: an observer unregisters itself before it goes. Registering twice hears twice.
+    void registerDestinationStatusClient(TQdestinationStatusClient* client);
+    void unregisterDestinationStatusClient(TQdestinationStatusClient* client);
+    void notifyStatusClients(const QString& name);
+    void refreshStatusClients(const QString& name);
+
+    // --- deletion, renaming, servers -----------------------------------------------------------
+    using selfLoadFileHash::deleteKey;
+    // Removes the user (held or not, the deletion time is recorded and the note dropped).
+    void deleteKey(const QString& name, double time, bool refresh);
+    void changeName(const QString& oldName, const QString& newName, double time);
+    void clearList();
+    // Empties every other user's via-server "s" that names serverName, then saves.
+    void clearListOfServer(const QString& serverName);
+
+    // --- queries -------------------------------------------------------------------------------
+    bool isAvailable(const QString& name) const;
+    // Names with (without) the flag that pass the other tests, opposite to directory order. An
+    // empty flag gives an empty list.
+    list getFlagNamesList(const QString& flag, bool onlyAvailable, bool notOwn, bool onlySeenByMe,
+                          const QString& except) const;
+    list getNotFlagNamesList(const QString& flag, bool onlyAvailable, bool notOwn,
+                             bool onlySeenByMe, const QString& except) const;
+    // Appends available users without flag (any flags when it is empty) other than except.
+    void getAvailableNamesList(list& names, const QString& except, const QString& flag,
+                               bool notOwn) const;
+    // Appends every name in display order: ascending, or by last name ("Ann Smith" as
+    // "Smith%Ann"; names with a comma or without a space as written). Letter case is ignored
+    // first and decides only between otherwise equal keys.
+    void getSortedDestinationList(QStringList& names, bool byLastName, bool notOwn) const;
+
+    // --- data changes --------------------------------------------------------------------------
+    // Sets key (and "+d" when date is not empty), refreshes the observers once and saves.
+    void changeData(const QString& name, const QString& key, const QString& value,
+                    const QString& date);
+    void changeDataNoRefreshSave(const QString& name, const QString& key, const QString& value,
+                                 const QString& date);
+    void changePrivateData(const QString& name, const QString& key, const QString& value);
+    void addPrivateKey(const QString& key) { m_privateKeys.append(key); }
+    // A copy without the private keys; null for an unknown name.
+    std::shared_ptr<TQdestination> getPublicDest(const QString& name) const;
+    std::shared_ptr<aHash> getPublicList() const;
+    bool isMyClient(const QString& name) const;
+    // Users this node has seen that are no servers, mapped to their destinations (not copies).
+    std::shared_ptr<aHash> getMyClientsDestHash() const;
+
+    // Whether two dotted addresses share the groups the machine's subnet mask covers (see
+    // subnetStuff); false when the machine has no IPv4 address.
+    bool areAddressesOnSameSubnet(const QString& first, const QString& second) const;
+    // Replaces the Qt view of the interfaces (tests).
+    void setNetworkInformation(std::shared_ptr<const networkInformation> information);
+
+    CoreDeletedNames& deletedNames() { return m_deletedNames; }
+    corePrivateNotes& privateNotes() { return m_privateNotes; }
+
+private:
+    QString mergeGate(const QString& name, std::shared_ptr<TQdestination>& destination,
+                      const QString& platform, const QString& version, const QString& flags,
+                      double time);
+    void mergeSighting(const QString& name, const QString& address, bool available,
+                       const QString& platform, const QString& version, const QString& flags,
+                       bool touch);
+    void removeUser(const QString& name, double time);
+    void renameViaServer(const QString& oldName, const QString& newName);
+    void dropUnreadableEntries();
+    list namesByFlag(const QString& flag, bool withFlag, bool onlyAvailable, bool notOwn,
+                     bool onlySeenByMe, const QString& except) const;
+    bool setDataOf(const QString& name, const QString& key, const QString& value,
+                   const QString& date);
+    bool isOwn(const TQdestination& destination) const;
+    double now() const { return double(m_clock.utcSeconds()); }
+
+    template <class Fn>
+    void forEachClient(Fn&& fn);
+    // Calls fn on every destination in directory order; the count is read afresh at each step,
+    // so a walk never reads past the end of a table that shrank meanwhile.
+    template <class Fn>
+    void forEachDestination(Fn&& fn) const {
+        for (qsizetype i = 0; i < theHash().count(); ++i) {
+            if (const auto destination = theHash().valueAt(i).objectAs<TQdestination>()) {
+                fn(*destination);
+            }
+        }
+    }
+
+    const TQnodeServices* m_node;
+    const Clock& m_clock;
+    CoreDeletedNames m_deletedNames;
+    corePrivateNotes m_privateNotes;
+    std::vector<TQdestinationStatusClient*> m_clients;
+    QStringList m_privateKeys;
+    std::shared_ptr<const networkInformation> m_networkInformation;
+};
+
+} // namespace pax

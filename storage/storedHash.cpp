@@ -1,0 +1,105 @@
+#include "storage/storedHash.h"
+
+#include "storage/Exceptions.h"
+#include "storage/reportFailures.h"
+
+namespace pax {
+
+storedHash::storedHash(std::shared_ptr<fHash> store) : m_store(std::move(store)) {}
+
+const fHash& storedHash::requireStore() const {
+    if (!m_store) {
+        throw NilObjectException("storedHash: no store is set");
+    }
+    return *m_store;
+}
+
+void storedHash::setStore(std::shared_ptr<fHash> store) {
+    reportFailures(QStringLiteral("storedHash.setStore"), [&] {
+        m_store = std::move(store);
+        m_cache.clear();
+    });
+}
+
+void storedHash::init() {
+    aHash::init();
+    m_cache.clear();
+}
+
+void storedHash::set(const QString& key, const Variant& value) {
+    try {
+        m_cache.setValue(key, value);
+        requireStore();
+        m_store->set(key, value);
+    } catch (const std::exception& failure) {
+        const QString location = QStringLiteral("storedHash.set:") + key +
+                                 (value.isNil() ? QStringLiteral(":v:") : QString()) +
+                                 (m_store ? QString() : QStringLiteral(":s:"));
+        betaStuff::betaException(failure, location);
+    }
+}
+
+Variant storedHash::get(const QString& key) const {
+    return reportFailures(QStringLiteral("storedHash.get"), Variant(), [&] {
+        if (m_cache.hasKey(key)) {
+            return m_cache.value(key);
+        }
+        const Variant value = requireStore().get(key);
+        m_cache.setValue(key, value);
+        return value;
+    });
+}
+
+qsizetype storedHash::len() const {
+    return reportFailures(QStringLiteral("storedHash.len"), qsizetype(0),
+                          [&] { return requireStore().len(); });
+}
+
+QString storedHash::nthKey(qsizetype index) const {
+    return reportFailures(QStringLiteral("storedHash.nthKey"), QString(), [&] {
+        const fHash& store = requireStore();
+        if (store.len() != m_cache.count()) {
+            return store.nthKey(index);
+        }
+        return index >= 0 && index < m_cache.count() ? m_cache.keyAt(index) : QString();
+    });
+}
+
+void storedHash::nthPair(qsizetype index, QString& key, Variant& value) const {
+    reportFailures(QStringLiteral("storedHash.nthPair"), [&] {
+        key = nthKey(index);
+        value = get(key);
+    });
+}
+
+void storedHash::deleteKey(const QString& key) {
+    reportFailures(QStringLiteral("storedHash.delete"), [&] {
+        m_cache.remove(key);
+        requireStore();
+        m_store->deleteKey(key);
+    });
+}
+
+bool storedHash::defined(const QString& key) const {
+    return reportFailures(QStringLiteral("storedHash.defined"), false,
+                          [&] { return m_cache.hasKey(key) || requireStore().defined(key); });
+}
+
+void storedHash::clear() {
+    reportFailures(QStringLiteral("storedHash.clear"), [&] {
+        m_cache.clear();
+        if (m_store) {
+            m_store->clear();
+        }
+    });
+}
+
+void storedHash::clearCache() {
+    reportFailures(QStringLiteral("storedHash.clearClearCache"), [&] { m_cache.clear(); });
+}
+
+void storedHash::deleteCache(const QString& key) {
+    reportFailures(QStringLiteral("storedHash.deleteCashe"), [&] { m_cache.remove(key); });
+}
+
+} // namespace pax

@@ -1,0 +1,110 @@
+#include "storage/storedHash.h"
+#include "tests/support/RecordingReportHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pax {
+namespace {
+
+class StoredHashTest : public ::testing::Test {
+protected:
+    QString root() const { return QDir(parent.path()).filePath("envelopes"); }
+    void removeFile(const QString& name) { QFile::remove(QDir(root()).filePath(name)); }
+
+    QTemporaryDir parent;
+    std::shared_ptr<fHash> store = std::make_shared<fHash>(root(), "ttxt", "TEXT");
+    storedHash cache{store};
+};
+
+TEST_F(StoredHashTest, AKeyIsReadOnceUntilDroppedFromTheCache) {
+    store->set("e1", "first");
+    store->set("e2", "second");
+    EXPECT_EQ(cache.get("e1"), Variant("first"));
+    EXPECT_EQ(cache.get("e2"), Variant("second"));
+    removeFile("e1");
+    removeFile("e2");
+    EXPECT_EQ(cache.get("e1"), Variant("first"));
+    cache.deleteCache("e1");
+    EXPECT_TRUE(cache.get("e1").isNil());
+    EXPECT_EQ(cache.get("e2"), Variant("second"));
+    cache.clearCache();
+    EXPECT_TRUE(cache.get("e2").isNil());
+}
+
+TEST_F(StoredHashTest, AMissingKeyIsCachedAsNil) {
+    EXPECT_TRUE(cache.get("gone").isNil());
+    EXPECT_TRUE(cache.defined("gone"));
+    EXPECT_EQ(cache.len(), 0);
+    store->set("gone", true); // written behind the cache's back
+    EXPECT_TRUE(cache.get("gone").isNil());
+}
+
+TEST_F(StoredHashTest, KeyOrderComesFromTheFolderUntilEveryKeyIsCached) {
+    for (const char* key : {"c", "a", "b"}) {
+        store->set(key, true);
+    }
+    cache.get("c");
+    cache.get("b");
+    QStringList keys;
+    cache.keysAsStringList(keys);
+    EXPECT_EQ(keys, QStringList({"a", "b", "c"})); // the folder's order
+    cache.get("a");
+    keys.clear();
+    cache.keysAsStringList(keys);
+    EXPECT_EQ(keys, QStringList({"c", "b", "a"})); // the cache's order
+    QString key;
+    Variant value;
+    cache.nthPair(2, key, value);
+    EXPECT_EQ(key, "a");
+    EXPECT_EQ(value, Variant(true));
+}
+
+TEST_F(StoredHashTest, WritesAndDeletionsReachTheDiskAtOnce) {
+    cache.set("e1", qint32(1));
+    cache.set("e2", qint32(2));
+    fHash other(root(), "ttxt", "TEXT");
+    EXPECT_EQ(other.get("e1"), Variant(qint32(1)));
+    cache.deleteKey("e1");
+    EXPECT_FALSE(other.defined("e1"));
+    EXPECT_FALSE(cache.defined("e1"));
+
+    cache.clearCache();
+    EXPECT_EQ(other.len(), 1);
+    cache.get("e2");
+    cache.clear();
+    EXPECT_EQ(other.len(), 0);
+    EXPECT_FALSE(cache.defined("e2"));
+
+    const auto clone = cache.clone();
+    EXPECT_EQ(clone->len(), 0);
+}
+
+TEST_F(StoredHashTest, SetStoreEmptiesTheCache) {
+    cache.set("e1", qint32(1));
+    auto second = std::make_shared<fHash>(QDir(parent.path()).filePath("second"), "a", "b");
+    cache.setStore(second);
+    EXPECT_FALSE(cache.defined("e1"));
+    EXPECT_EQ(cache.store(), second);
+}
+
+TEST_F(StoredHashTest, WithoutAStoreFailuresAreReported) {
+    RecordingReportHost host;
+    storedHash bare(nullptr);
+    bare.set("k", Variant());
+    EXPECT_TRUE(bare.defined("k")); // the cache took it before the failure
+    EXPECT_TRUE(bare.get("other").isNil());
+    EXPECT_EQ(bare.len(), 0);
+    bare.clear();
+    EXPECT_EQ(
+        host.shownReports,
+        QStringList({"NilObjectException in storedHash.set:k:v::s::  storedHash: no store is set",
+                     "NilObjectException in storedHash.get:  storedHash: no store is set",
+                     "NilObjectException in storedHash.len:  storedHash: no store is set"}));
+}
+
+} // namespace
+} // namespace pax
