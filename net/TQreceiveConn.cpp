@@ -9,6 +9,7 @@
 #include "net/TQstuff.h"
 #include "net/endpoint.h"
 #include "storage/TextCompare.h"
+#include "storage/plainName.h"
 #include "storage/randomGetter.h"
 #include "storage/stringUtilities.h"
 
@@ -212,7 +213,7 @@ void TQreceiveConn::recordSender(qint32 pairNumber, const QString& value) {
     if (m_plainAtEncryptingNode || !directory) {
         return;
     }
-    if (value.isEmpty() || !TQNisPlainName(value)) {
+    if (value.isEmpty() || !isPlainName(value)) {
         TQNlog(3, m_label + QStringLiteral(" TQreceiveConn"),
                QStringLiteral("name refused: ") + TQNescapeForLog(value));
         return;

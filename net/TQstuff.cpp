@@ -86,15 +86,6 @@ void TQNsetBadLocalIP(bool bad) {
     g_badLocalIP = bad;
 }
 
-bool TQNisPlainName(const QString& name) {
-    for (const QChar c : name) {
-        if (c == u'\r' || c == u'\n' || c == u'\t' || c == QChar(0)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 QString TQNescapeForLog(const QString& peerText) {
     QString shown;
     shown.reserve(peerText.size());

@@ -44,10 +44,6 @@ bool TQNhasNodeFlag(const QString& flags, const QString& flag);
 bool TQNbadLocalIP();
 void TQNsetBadLocalIP(bool bad);
 
-// Whether a name from a peer may enter: names become keys and record fields, so they never hold
-// CR, LF, TAB or NUL.
-bool TQNisPlainName(const QString& name);
-
 // A peer's text made safe for one log line: control characters and backslashes are escaped.
 QString TQNescapeForLog(const QString& peerText);
 

@@ -40,7 +40,7 @@ helloPacket::helloPacket(const QString& text) : m_packet(text) {
     if (lines.size() < kLines) {
         return;
     }
-    if (!TQNisPlainName(lines[0])) {
+    if (!isPlainName(lines[0])) {
         TQNlog(3, QStringLiteral("helloPacket"),
                QStringLiteral("name refused: ") + TQNescapeForLog(lines[0]));
         return;
