@@ -18,8 +18,8 @@ public:
                           bool touch) = 0;
     // Clears the entry's availability and saves; an unknown name changes nothing.
     virtual void setUnavailable(const QString& name) = 0;
-    // Writes the directory file at once.
-    virtual void save() = 0;
+    // Writes the directory file at once; false when it could not be written.
+    virtual bool save() = 0;
 };
 
 } // namespace pax

@@ -56,7 +56,10 @@ public:
         sightings.push_back({name, address, available, platform, version, flags, touch});
     }
     void setUnavailable(const QString& name) override { unavailable.append(name); }
-    void save() override { ++saves; }
+    bool save() override {
+        ++saves;
+        return true;
+    }
 
     std::vector<Sighting> sightings;
     QStringList unavailable;
