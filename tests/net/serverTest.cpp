@@ -1,5 +1,6 @@
 #include "net/NX5listener.h"
 #include "net/TQconnQueue.h"
+#include "net/TQrestarter.h"
 #include "net/TQserver.h"
 #include "tests/net/FakeNode.h"
 #include "tests/net/NetLogCapture.h"
@@ -199,6 +200,23 @@ TEST_F(ServerTest, EveryAcceptedConnectionIsInTheReceiveQueueUntilItsPeerCloses)
     peer.disconnectFromHost();
     ASSERT_TRUE(eventually([&] { return firstQueue->isEmpty(); }));
     EXPECT_TRUE(server->receiveQ()->isEmpty());
+}
+
+TEST(TQtimerRestarter, CallsTheReceiverGivenLastOnceOnTheEventLoop) {
+    struct Counter : starterClient {
+        void starterGo() override { ++calls; }
+        int calls = 0;
+    };
+    const auto first = std::make_shared<Counter>();
+    const auto second = std::make_shared<Counter>();
+    TQtimerRestarter restarter;
+    restarter.start(1, first);
+    restarter.start(1, second);
+    EXPECT_EQ(second->calls, 0);
+    ASSERT_TRUE(eventually([&] { return second->calls == 1; }));
+    QTest::qWait(20);
+    EXPECT_EQ(first->calls, 0);
+    EXPECT_EQ(second->calls, 1);
 }
 
 } // namespace
