@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/TQdirectory.h"
 #include "node/CoreDeletedNames.h"
 #include "node/TQdestination.h"
 #include "node/corePrivateNotes.h"
@@ -24,7 +25,7 @@ class TQnodeServices;
 // directory file (node/FORMATS.md). Merges, deletions and renames change the table in memory and
 // their caller saves; setUnavailable, clearListOfServer, changeData and changePrivateData save
 // themselves. Names are compared without letter case. Times are UTC seconds from the clock.
-class TQdestinationList : public selfLoadFileHash {
+class TQdestinationList : public selfLoadFileHash, public TQdirectory {
 public:
     // The merge gate's answers; anything but New or Updated means nothing was merged.
     static inline const QString kNew = QStringLiteral("new");
@@ -62,15 +63,17 @@ public:
                              const QString& platform, const QString& version, const QString& flags,
                              double time);
     // Merges one sighting of a user at address (stored even when empty).
-    virtual void addTCPIP(const QString& name, const QString& address, bool available,
-                          const QString& platform, const QString& version, const QString& flags,
-                          bool touch);
+    void addTCPIP(const QString& name, const QString& address, bool available,
+                  const QString& platform, const QString& version, const QString& flags,
+                  bool touch) override;
     // The same with the packet's fields, touching.
     virtual void addTCPIP(const helloPacket& hello, const QString& address, bool available);
 
     // --- availability --------------------------------------------------------------------------
     // Clears the flag and saves; observers hear only when the user was available.
-    virtual void setUnavailable(const QString& name);
+    void setUnavailable(const QString& name) override;
+    // The directory file at once (the store's save).
+    bool save() override { return selfLoadFileHash::save(); }
     // Everybody unavailable, then one refresh of the whole table. Not saved.
     void reset();
     void touch(const QString& name);
