@@ -8,7 +8,7 @@ namespace pax {
 namespace {
 
 const QString kAnn =
-    QStringLiteral("Ann\t\t\t10.0.1.7\t0\t127\t127\t\t2.0.1\t3600\ts\t+t=In\t1\t3600");
+    QStringLiteral("Ann\t\t\t127.0.1.7\t0\t127\t127\t\t2.0.1\t3600\ts\t+t=In\t1\t3600");
 
 TQdestination read(const QString& record) {
     TQdestination d;
@@ -19,7 +19,7 @@ TQdestination read(const QString& record) {
 TEST(TQdestination, AFullRecordIsReadAndWrittenBackAsItWas) {
     const TQdestination ann = read(kAnn);
     EXPECT_EQ(ann.name, "Ann");
-    EXPECT_EQ(ann.TCPIPdest().ipAddr(), "10.0.1.7");
+    EXPECT_EQ(ann.TCPIPdest().ipAddr(), "127.0.1.7");
     EXPECT_EQ(ann.displayColor, (Color{0, 127, 127}));
     EXPECT_EQ(ann.version, "2.0.1");
     EXPECT_EQ(ann.lastTimeSeenByMe, 3600);
@@ -53,7 +53,7 @@ TEST(TQdestination, ShortRecordsKeepWhatTheyDoNotCarry) {
     // Eleven fields: data, available flag and last-seen time stay; an empty address keeps it.
     EXPECT_TRUE(d.unserialize(QStringLiteral("Ann\tAnnie\t\t\t1\t2\t3\tmac\t2.1\t7200\tx")));
     EXPECT_EQ(d.nickname, "Annie");
-    EXPECT_EQ(d.TCPIPdest().ipAddr(), "10.0.1.7");
+    EXPECT_EQ(d.TCPIPdest().ipAddr(), "127.0.1.7");
     EXPECT_EQ(d.displayColor, (Color{1, 2, 3}));
     EXPECT_EQ(d.lastTimeSeenByMe, 7200);
     EXPECT_EQ(d.flags, "x");
@@ -66,7 +66,7 @@ TEST(TQdestination, ShortRecordsKeepWhatTheyDoNotCarry) {
     EXPECT_FALSE(d.unserialize(QStringLiteral("Zed\t\t\t127.0.0.9\t1\t2\t3\t\t2.1\t1\t")));
     EXPECT_FALSE(d.unserialize(QString()));
     EXPECT_EQ(d.name, "Ann");
-    EXPECT_EQ(d.TCPIPdest().ipAddr(), "10.0.1.7");
+    EXPECT_EQ(d.TCPIPdest().ipAddr(), "127.0.1.7");
 }
 
 TEST(TQdestination, NumbersThatAreNoNumbersReadAsZero) {

@@ -38,14 +38,14 @@ TEST(IPscanRange, ReadsTheFirstRangeFormAnywhereInTheText) {
         QString text;
         Fields expected;
     } cases[] = {
-        {"192.168.1.1-40:23142:t=Office", {"192.168.1.", 1, 40, 23142, true, "Office"}},
-        {"10.0.0.7-7:23142:f=", {"10.0.0.", 7, 7, 23142, false, ""}},
-        {"192.168.1.5-:80:t=x", {"192.168.1.", 5, 0, 80, true, "x"}},
-        {"10.0.0.1-254:23142:t=a=b:c", {"10.0.0.", 1, 254, 23142, true, "a=b:c"}},
-        {"abc10.0.0.1-2:80:f=", {"10.0.0.", 1, 2, 80, false, ""}},
-        {"10.0.0.1-2:80:T=upper", {"10.0.0.", 1, 2, 80, true, "upper"}},
-        {"10.0.0.1-2:80:F=", {"10.0.0.", 1, 2, 80, false, ""}},
-        {"10.0.0.1-2:80:t=two\r\nlines", {"10.0.0.", 1, 2, 80, true, "two\r\nlines"}},
+        {"127.168.1.1-40:23142:t=Office", {"127.168.1.", 1, 40, 23142, true, "Office"}},
+        {"127.0.0.7-7:23142:f=", {"127.0.0.", 7, 7, 23142, false, ""}},
+        {"127.168.1.5-:80:t=x", {"127.168.1.", 5, 0, 80, true, "x"}},
+        {"127.0.0.1-254:23142:t=a=b:c", {"127.0.0.", 1, 254, 23142, true, "a=b:c"}},
+        {"abc127.0.0.1-2:80:f=", {"127.0.0.", 1, 2, 80, false, ""}},
+        {"127.0.0.1-2:80:T=upper", {"127.0.0.", 1, 2, 80, true, "upper"}},
+        {"127.0.0.1-2:80:F=", {"127.0.0.", 1, 2, 80, false, ""}},
+        {"127.0.0.1-2:80:t=two\r\nlines", {"127.0.0.", 1, 2, 80, true, "two\r\nlines"}},
         {"1.2.3.99999999999-4:99999999999:t=", {"1.2.3.", kMax, 4, kMax, true, ""}},
     };
     for (const auto& c : cases) {
@@ -57,11 +57,11 @@ TEST(IPscanRange, ReadsTheFirstRangeFormAnywhereInTheText) {
 
 TEST(IPscanRange, AFailedReadChangesNothing) {
     IPscanRange range;
-    ASSERT_TRUE(range.unserialize("10.1.2.3-9:2000:t=kept"));
-    for (const QString text : {"", "0-0:0:f=", "10.0.0.1-2:80:x=", "10.0.0-2:80:t=",
-                               "10.0.0.1-2::t=", "10.0.0.1:80:t="}) {
+    ASSERT_TRUE(range.unserialize("127.1.2.3-9:2000:t=kept"));
+    for (const QString text : {"", "0-0:0:f=", "127.0.0.1-2:80:x=", "127.0.0-2:80:t=",
+                               "127.0.0.1-2::t=", "127.0.0.1:80:t="}) {
         EXPECT_FALSE(range.unserialize(text)) << text.toStdString();
-        expectFields(range, {"10.1.2.", 3, 9, 2000, true, "kept"}, text);
+        expectFields(range, {"127.1.2.", 3, 9, 2000, true, "kept"}, text);
     }
 }
 
@@ -70,13 +70,13 @@ TEST(IPscanRange, WritesEveryPartAndReadsItsOwnTextBack) {
     EXPECT_EQ(range.serialize(), "0-0:0:f=");
     EXPECT_FALSE(IPscanRange().unserialize(range.serialize())) << "a new range has no prefix";
 
-    range.prefix = "192.168.1.";
+    range.prefix = "127.168.1.";
     range.ipstart = 1;
     range.ipend = 40;
     range.port = 23142;
     range.active = true;
     range.userComment = "Office: 2nd floor";
-    EXPECT_EQ(range.serialize(), "192.168.1.1-40:23142:t=Office: 2nd floor");
+    EXPECT_EQ(range.serialize(), "127.168.1.1-40:23142:t=Office: 2nd floor");
     IPscanRange back;
     ASSERT_TRUE(back.unserialize(range.serialize()));
     expectFields(back, fieldsOf(range), range.serialize());
@@ -96,14 +96,14 @@ TEST(ScanRangeList, KeepsTheOrderOfTheTextAndDropsItemsThatDoNotRead) {
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->len(), 0);
 
-    const QString stored = "10.0.0.9-9:23142:t=B,10.0.0.1-3:23142:f=A";
+    const QString stored = "127.0.0.9-9:23142:t=B,127.0.0.1-3:23142:f=A";
     const auto ranges = scanRangeStuff::getIPscanningRanges(stored);
     EXPECT_EQ(texts(ranges).join(scanRangeStuff::kRangeSeparator), stored)
         << "written back in the order shown, the text is unchanged";
 
     EXPECT_EQ(
-        texts(scanRangeStuff::getIPscanningRanges("10.0.0.1-1:1:t=,,junk,10.0.0.2-2:2:f=one,two,")),
-        QStringList({"10.0.0.1-1:1:t=", "10.0.0.2-2:2:f=one"}))
+        texts(scanRangeStuff::getIPscanningRanges("127.0.0.1-1:1:t=,,junk,127.0.0.2-2:2:f=one,two,")),
+        QStringList({"127.0.0.1-1:1:t=", "127.0.0.2-2:2:f=one"}))
         << "empty items and a comment's text after its comma are dropped";
 }
 
@@ -119,12 +119,12 @@ QStringList addressesOf(const QString& stored) {
 }
 
 TEST(ScanRangeList, ExpandsTheActiveRangesToNumberedAddresses) {
-    const QString first = "10.0.0.1-3:23142:t=";
-    EXPECT_EQ(addressesOf(first), QStringList({"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
+    const QString first = "127.0.0.1-3:23142:t=";
+    EXPECT_EQ(addressesOf(first), QStringList({"127.0.0.1", "127.0.0.2", "127.0.0.3"}));
     EXPECT_EQ(addressesOf(first + ",127.0.0.1-9:23142:f=off"), addressesOf(first));
-    EXPECT_EQ(addressesOf(first + ",10.0.0.2-4:23142:t="),
-              QStringList({"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"}));
-    EXPECT_EQ(addressesOf("10.0.0.5-:23142:t=,10.0.0.9-8:1:t="), QStringList())
+    EXPECT_EQ(addressesOf(first + ",127.0.0.2-4:23142:t="),
+              QStringList({"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}));
+    EXPECT_EQ(addressesOf("127.0.0.5-:23142:t=,127.0.0.9-8:1:t="), QStringList())
         << "an empty or lower end covers no address";
     EXPECT_EQ(addressesOf("127.0.0.3-3:1:t=,127.0.0.1-2:1:t="),
               QStringList({"127.0.0.3", "127.0.0.1", "127.0.0.2"}));

@@ -24,15 +24,15 @@ TEST(REsearch, GivesEachGroupWithItsUTF8ByteStart) {
         {QString::fromUtf8("Grüße Bob"), "(B)(o)b", {{"Bob", 8}, {"B", 8}, {"o", 9}}},
         {"b", "(a)|(b)", {{"b", 0}, {"", -1}, {"b", 0}}},
         {"a", "(a)|(b)", {{"a", 0}, {"a", 0}, {"", -1}}},
-        {"10.0.0.1-20:23142:t=office\r\nfloor 2",
+        {"127.0.0.1-20:23142:t=office\r\nfloor 2",
          R"(([0-9]+\.[0-9]+\.[0-9]+\.)([0-9]+)-([0-9]*):([0-9]+):([tf])=(.*))",
-         {{"10.0.0.1-20:23142:t=office\r\nfloor 2", 0},
-          {"10.0.0.", 0},
-          {"1", 7},
-          {"20", 9},
-          {"23142", 12},
-          {"t", 18},
-          {"office\r\nfloor 2", 20}}},
+         {{"127.0.0.1-20:23142:t=office\r\nfloor 2", 0},
+          {"127.0.0.", 0},
+          {"1", 8},
+          {"20", 10},
+          {"23142", 13},
+          {"t", 19},
+          {"office\r\nfloor 2", 21}}},
         {"nothing", "[0-9]", {}},
     };
     for (const Case& c : cases) {
@@ -59,7 +59,7 @@ TEST(REreplace, ReplacesTheFirstMatchOnly) {
         QString result;
     };
     const Case cases[] = {
-        {"192.168.1.77", R"(^(.*\.).*$)", R"(\1)", "192.168.1."},
+        {"127.168.1.77", R"(^(.*\.).*$)", R"(\1)", "127.168.1."},
         {"a1b2", "[0-9]", "#", "a#b2"},
         {"key=value", R"((\w+)=(\w+))", R"(\2=\1 (\0))", "value=key (key=value)"},
         {"path", "a", R"(\x\)", R"(p\x\th)"},
