@@ -15,9 +15,10 @@ void TQconn::Constructor(const QString& nodeType, std::shared_ptr<endpoint> conn
                          std::shared_ptr<TQconnQueue> queue) {
     m_nodeType = nodeType;
     m_conn = std::move(conn);
-    m_myQ = std::move(queue);
-    if (m_myQ) {
-        m_myQ->add(shared_from_this());
+    m_myQ = queue;
+    if (queue) {
+        m_queued = true;
+        queue->add(shared_from_this());
     }
 }
 
@@ -26,8 +27,10 @@ void TQconn::deQueue() {
         m_conn->setClient(nullptr);
     }
     // Leaving the queue may drop the last owner but the caller's.
-    if (const auto queue = std::exchange(m_myQ, nullptr)) {
-        queue->remove(this);
+    if (std::exchange(m_queued, false)) {
+        if (const auto queue = m_myQ.lock()) {
+            queue->remove(this);
+        }
     }
 }
 
@@ -95,7 +98,7 @@ void TQconn::endpointSendProgress(qint64 bytesSent, qint64 bytesLeft) {
 
 void TQconn::failed(const std::exception& e, const QString& location) {
     TQNlog(3, location, betaStuff::reportText(e, location));
-    if (!m_myQ) {
+    if (!m_queued) {
         return;
     }
     if (m_lastErr == 0) {

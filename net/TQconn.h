@@ -25,7 +25,7 @@ public:
     // An orderly close; the end comes with the endpoint's close event.
     void Close();
 
-    bool isQueued() const { return m_myQ != nullptr; }
+    bool isQueued() const { return m_queued; }
     const QString& nodeType() const { return m_nodeType; }
     const std::shared_ptr<endpoint>& conn() const { return m_conn; }
     // The last socket error other than a close; 0 while there was none.
@@ -63,7 +63,9 @@ private:
     void failed(const std::exception& e, const QString& location);
 
     QString m_nodeType; // the source of the connection's log entries
-    std::shared_ptr<TQconnQueue> m_myQ;
+    // The queue owns the connection, so the connection only refers back to it.
+    std::weak_ptr<TQconnQueue> m_myQ;
+    bool m_queued = false; // from joining the queue until the conversation ends
     std::shared_ptr<endpoint> m_conn;
     qint32 m_lastErr = 0;
 };

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace pax::testing {
 
@@ -93,16 +94,31 @@ public:
 // Makes FakeEndpoints and remembers the sizes it was asked for.
 class FakeAddress : public TQaddress {
 public:
+    FakeAddress() = default;
+    FakeAddress(const FakeAddress&) = delete;
+    FakeAddress& operator=(const FakeAddress&) = delete;
+    // A connection and its endpoint hold each other until the conversation ends; a test that
+    // stops half-way cuts that link here, as the socket layer does at a close.
+    ~FakeAddress() override {
+        for (const auto& made : m_made) {
+            made->setClient(nullptr);
+        }
+    }
+
     std::shared_ptr<endpoint> makeEndpoint(std::shared_ptr<endpointClient> client, qint32 firstSize,
                                            qint32 secondSize) override {
         last = std::make_shared<FakeEndpoint>();
         last->client = std::move(client);
         sizes = {firstSize, secondSize};
+        m_made.push_back(last);
         return last;
     }
 
     std::shared_ptr<FakeEndpoint> last;
     std::pair<qint32, qint32> sizes;
+
+private:
+    std::vector<std::shared_ptr<FakeEndpoint>> m_made;
 };
 
 } // namespace pax::testing

@@ -45,11 +45,19 @@ protected:
         node.attachments = folder.filePath(QStringLiteral("attachments"));
         node.client = &nodeClient;
     }
+    // Cuts the link between each connection and its endpoint, as a close does, for the tests
+    // that stop half-way through a conversation.
+    ~ReceiveConnTest() override {
+        for (const auto& made : peers) {
+            made->setClient(nullptr);
+        }
+    }
 
     // A receive connection on a fresh fake endpoint from 127.0.0.1.
     std::shared_ptr<TQreceiveConn> accept(TQreceiveOptions options = TQreceiveOptions()) {
         peer = std::make_shared<testing::FakeEndpoint>();
         peer->address = QStringLiteral("127.0.0.1");
+        peers.push_back(peer);
         return TQreceiveConn::create(peer, queue, node, random, options);
     }
 
@@ -76,6 +84,7 @@ protected:
     randomGetter random{7};
     QTemporaryDir folder;
     std::shared_ptr<testing::FakeEndpoint> peer;
+    std::vector<std::shared_ptr<testing::FakeEndpoint>> peers;
 };
 
 TEST_F(ReceiveConnTest, APlainMessageIsHandedOverRecordsItsSenderAndIsAnsweredAfterwards) {
