@@ -214,8 +214,7 @@ void TQreceiveConn::recordSender(qint32 pairNumber, const QString& value) {
         return;
     }
     if (value.isEmpty() || !isPlainName(value)) {
-        TQNlog(3, m_label + QStringLiteral(" TQreceiveConn"),
-               QStringLiteral("name refused: ") + TQNescapeForLog(value));
+        TQNlogRefusedName(m_label + QStringLiteral(" TQreceiveConn"), value);
         return;
     }
     directory->addTCPIP(value, conn()->getAddress(), true, m_platform, m_version, m_flags, true);

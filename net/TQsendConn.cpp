@@ -193,7 +193,7 @@ void TQsendConn::endpointDataAvailable(endpoint& source) {
         }
         TQNlog(6, m_label + QStringLiteral(" TQsendConn"),
                QStringLiteral("reply from ") + source.getPrintableAddress() +
-                   QStringLiteral(" : ") + TQNescapeForLog(QString::fromUtf8(bytes)));
+                   QStringLiteral(" : ") + stringUtilities::escapeForLog(QString::fromUtf8(bytes)));
         m_reply += bytes;
         readReply();
     });
@@ -232,7 +232,7 @@ void TQsendConn::interpretReply() {
 void TQsendConn::refuse(const QString& text) {
     TQNlog(5, m_label + QStringLiteral(" TQsendConn"),
            QStringLiteral("Bad reply from ") + conn()->getPrintableAddress() +
-               QStringLiteral(" : ") + TQNescapeForLog(text));
+               QStringLiteral(" : ") + stringUtilities::escapeForLog(text));
     m_error =
         QStringLiteral("recipient did not accept the message and gave the error message: ") + text;
 }

@@ -3,6 +3,7 @@
 #include "net/TQserializableFactory.h"
 #include "storage/TextCompare.h"
 #include "storage/logger.h"
+#include "storage/stringUtilities.h"
 
 #include <QStringView>
 
@@ -86,20 +87,8 @@ void TQNsetBadLocalIP(bool bad) {
     g_badLocalIP = bad;
 }
 
-QString TQNescapeForLog(const QString& peerText) {
-    QString shown;
-    shown.reserve(peerText.size());
-    for (const QChar c : peerText) {
-        if (c == u'\\') {
-            shown += QStringLiteral("\\\\");
-        } else if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
-            shown +=
-                QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0');
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
+void TQNlogRefusedName(const QString& source, const QString& name) {
+    TQNlog(3, source, QStringLiteral("name refused: ") + stringUtilities::escapeForLog(name));
 }
 
 } // namespace pax

@@ -44,7 +44,8 @@ bool TQNhasNodeFlag(const QString& flags, const QString& flag);
 bool TQNbadLocalIP();
 void TQNsetBadLocalIP(bool bad);
 
-// A peer's text made safe for one log line: control characters and backslashes are escaped.
-QString TQNescapeForLog(const QString& peerText);
+// Logs at level 3 that a user name holding CR, LF, TAB or NUL (or none at all) was refused; the
+// name is shown escaped.
+void TQNlogRefusedName(const QString& source, const QString& name);
 
 } // namespace pax

@@ -41,8 +41,7 @@ helloPacket::helloPacket(const QString& text) : m_packet(text) {
         return;
     }
     if (!isPlainName(lines[0])) {
-        TQNlog(3, QStringLiteral("helloPacket"),
-               QStringLiteral("name refused: ") + TQNescapeForLog(lines[0]));
+        TQNlogRefusedName(QStringLiteral("helloPacket"), lines[0]);
         return;
     }
     m_name = lines[0];

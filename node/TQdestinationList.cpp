@@ -21,8 +21,7 @@ const QString kViaServer = QStringLiteral("s");
 const QString kServerFlag = QStringLiteral("s");
 
 void logRefusedName(const QString& name) {
-    TQNlog(3, QStringLiteral("TQdestinationList"),
-           QStringLiteral("name refused: ") + TQNescapeForLog(name));
+    TQNlogRefusedName(QStringLiteral("TQdestinationList"), name);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "storage/hashStuff.h"
 
 #include "storage/SerializableStuff.h"
+#include "storage/stringUtilities.h"
 
 #include <QStringView>
 
@@ -12,25 +13,11 @@ LogHook g_logHook;
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
-// The key as one log line: line ends and other control characters shown as escapes.
-QString printableKey(const QString& key) {
-    QString shown;
-    for (const QChar c : key) {
-        if (c.unicode() < 0x20) {
-            shown +=
-                QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0');
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
 void logSkippedKey(const QString& key) {
     if (g_logHook) {
         g_logHook(3, QStringLiteral("hashStuff"),
                   QStringLiteral("serializeHash: pair left out, its key holds CR LF: ") +
-                      printableKey(key));
+                      stringUtilities::escapeForLog(key));
     }
 }
 

@@ -35,6 +35,9 @@ bool findURL(const QString& text, qsizetype& start, qsizetype& length);
 // The value of one hexadecimal digit (either letter case), or -1 for any other character.
 int hexDigit(QChar c);
 
+// Text made safe for one log line: backslashes doubled, control characters shown as \xNN.
+QString escapeForLog(const QString& text);
+
 // A copy that shares no storage with the argument.
 QString stringClone(const QString& text);
 

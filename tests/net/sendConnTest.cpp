@@ -2,6 +2,7 @@
 #include "net/TQconnQueue.h"
 #include "net/TQencryptionHeader.h"
 #include "net/TQsendConn.h"
+#include "storage/stringUtilities.h"
 #include "tests/net/FakeEndpoint.h"
 #include "tests/net/FakeNode.h"
 #include "tests/net/NetLogCapture.h"
@@ -130,8 +131,9 @@ TEST_F(SendConnTest, RepliesGiveTheirResultTexts) {
         endpoint().connect();
         for (const QByteArray& piece : c.pieces) {
             endpoint().deliver(piece);
-            EXPECT_TRUE(net.has("17 TQsendConn", "reply from 127.0.0.2 : " +
-                                                     TQNescapeForLog(QString::fromUtf8(piece))));
+            EXPECT_TRUE(net.has("17 TQsendConn",
+                                "reply from 127.0.0.2 : " +
+                                    stringUtilities::escapeForLog(QString::fromUtf8(piece))));
         }
         endpoint().close();
         ASSERT_EQ(client->finished.size(), 1u);
