@@ -1,6 +1,6 @@
 #include "net/TQencryption.h"
 
-#include "storage/betaStuff.h"
+#include "storage/reportFailures.h"
 
 #include <exception>
 
@@ -33,7 +33,7 @@ QString TQencryption::type() const {
 }
 
 QByteArray TQencryption::encryptForSend(const QByteArray& plain) const {
-    try {
+    return reportFailures(QStringLiteral("encryptForSend"), QByteArray(), [&] {
         if (plain.size() <= maxPlainPiece) {
             return framedBlock(encryptBlock(plain));
         }
@@ -43,10 +43,7 @@ QByteArray TQencryption::encryptForSend(const QByteArray& plain) const {
                 encryptBlock(plain.sliced(start, qMin(maxPlainPiece, plain.size() - start))));
         }
         return framed;
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e, QStringLiteral("encryptForSend"));
-        return QByteArray();
-    }
+    });
 }
 
 QByteArray TQencryption::checkText() {

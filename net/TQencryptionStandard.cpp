@@ -1,7 +1,7 @@
 #include "net/TQencryptionStandard.h"
 
 #include "platform/StringCipher.h"
-#include "storage/betaStuff.h"
+#include "storage/reportFailures.h"
 
 #include <exception>
 
@@ -11,26 +11,20 @@ TQencryptionStandard::TQencryptionStandard(QString passPhrase)
     : m_password(std::move(passPhrase)) {}
 
 QByteArray TQencryptionStandard::encryptBlock(const QByteArray& plain) const {
-    try {
-        return StringCipher::Encrypt(plain, m_password, 0);
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e, QStringLiteral("encryptBlock"));
-        return QByteArray();
-    }
+    return reportFailures(QStringLiteral("encryptBlock"), QByteArray(),
+                          [&] { return StringCipher::Encrypt(plain, m_password, 0); });
 }
 
 std::optional<QByteArray> TQencryptionStandard::decryptBlock(const QByteArray& cipher) const {
-    try {
-        bool ok = false;
-        QByteArray plain = StringCipher::Decrypt(cipher, m_password, 0, &ok);
-        if (!ok) {
-            return std::nullopt;
-        }
-        return plain;
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e, QStringLiteral("decryptBlock"));
-        return std::nullopt;
-    }
+    return reportFailures(QStringLiteral("decryptBlock"), std::nullopt,
+                          [&]() -> std::optional<QByteArray> {
+                              bool ok = false;
+                              QByteArray plain = StringCipher::Decrypt(cipher, m_password, 0, &ok);
+                              if (!ok) {
+                                  return std::nullopt;
+                              }
+                              return plain;
+                          });
 }
 
 QString TQencryptionStandard::type() const {

@@ -8,6 +8,7 @@
 #include "storage/fileUtilities.h"
 #include "storage/hashStuff.h"
 #include "storage/listUtilities.h"
+#include "storage/reportFailures.h"
 #include "storage/stringUtilities.h"
 
 #include <QDir>
@@ -216,16 +217,13 @@ const TQencodedMessage& TQmessage::buildEncodedMessage(const QString& platform, 
 }
 
 QString TQmessage::serialize() const {
-    try {
+    return reportFailures(QStringLiteral("TQmessage.serialize"), QString(), [&] {
         Encoder encoder;
         for (const QString& key : m_order) {
             encodePair(encoder, key, get(key), true);
         }
         return encoder.finishText();
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e, QStringLiteral("TQmessage.serialize"));
-        return QString();
-    }
+    });
 }
 
 bool TQmessage::unserialize(const QString& text) {

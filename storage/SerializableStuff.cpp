@@ -4,7 +4,7 @@
 #include "storage/Exceptions.h"
 #include "storage/TextCompare.h"
 #include "storage/assertionStuff.h"
-#include "storage/betaStuff.h"
+#include "storage/reportFailures.h"
 #include "storage/stringUtilities.h"
 
 #include <QHash>
@@ -126,26 +126,19 @@ bool readTyped(QStringView typed, Variant& value) {
 } // namespace
 
 bool variantToTypedString(const Variant& value, QString& typed) {
-    try {
+    return reportFailures(QStringLiteral("SerializableStuff.variantToTypedString"), false, [&] {
         QString written;
         if (!writeTyped(value, written)) {
             return false;
         }
         typed = written;
         return true;
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e, QStringLiteral("SerializableStuff.variantToTypedString"));
-        return false;
-    }
+    });
 }
 
 bool typedStringToVariant(QStringView typed, Variant& value) {
-    try {
-        return readTyped(typed, value);
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e, QStringLiteral("SerializableStuff.typedStringToVariant"));
-        return false;
-    }
+    return reportFailures(QStringLiteral("SerializableStuff.typedStringToVariant"), false,
+                          [&] { return readTyped(typed, value); });
 }
 
 QString serializeToString(const Variant& value) {
@@ -180,39 +173,35 @@ qsizetype unserializeFromString(QString& text, Variant& value, bool consume) {
 }
 
 std::shared_ptr<Serializable> NewSerializableObject(const QString& typeTag) {
-    try {
-        assertionStuff::assertNotNil(g_factories.get(),
-                                     QStringLiteral("Nil Serializable Factories!"));
-        if (!g_factories) {
-            throw NilObjectException("no serializable factory is registered");
-        }
-        const auto found = g_factories->constFind(foldedKey(typeTag));
-        if (found == g_factories->cend()) {
-            assertionStuff::assertTrue(false,
-                                       QStringLiteral("Unknown serializable type: ") + typeTag);
-            return nullptr;
-        }
-        if (!*found) {
-            throw NilObjectException("the factory registered for the type is nil");
-        }
-        return (*found)->serializableFactoryNew(typeTag);
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e, QStringLiteral("SerializableStuff.NewSerializableObject"));
-        return nullptr;
-    }
+    return reportFailures(
+        QStringLiteral("SerializableStuff.NewSerializableObject"), nullptr,
+        [&]() -> std::shared_ptr<Serializable> {
+            assertionStuff::assertNotNil(g_factories.get(),
+                                         QStringLiteral("Nil Serializable Factories!"));
+            if (!g_factories) {
+                throw NilObjectException("no serializable factory is registered");
+            }
+            const auto found = g_factories->constFind(foldedKey(typeTag));
+            if (found == g_factories->cend()) {
+                assertionStuff::assertTrue(false,
+                                           QStringLiteral("Unknown serializable type: ") + typeTag);
+                return nullptr;
+            }
+            if (!*found) {
+                throw NilObjectException("the factory registered for the type is nil");
+            }
+            return (*found)->serializableFactoryNew(typeTag);
+        });
 }
 
 void RegisterSerializableFactory(const QString& typeTag,
                                  std::shared_ptr<serializableFactory> factory) {
-    try {
+    reportFailures(QStringLiteral("SerializableStuff.registerSerializableFactory"), [&] {
         if (!g_factories) {
             g_factories = std::make_unique<Registry>();
         }
         g_factories->insert(foldedKey(typeTag), std::move(factory));
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e,
-                                 QStringLiteral("SerializableStuff.registerSerializableFactory"));
-    }
+    });
 }
 
 void resetSerializableFactories() {

@@ -2,7 +2,7 @@
 
 #include "storage/SerializableStuff.h"
 #include "storage/TextCompare.h"
-#include "storage/betaStuff.h"
+#include "storage/reportFailures.h"
 #include "storage/stringUtilities.h"
 #include "storage/typedLineReader.h"
 
@@ -65,7 +65,7 @@ TextAttributes::TextAttributes(const TextAttributes& other)
 }
 
 QString TextAttributes::serialize() const {
-    try {
+    return reportFailures(QStringLiteral("serialize"), QString(), [&] {
         const Variant lines[] = {font,          size,           theColor.red, theColor.green,
                                  theColor.blue, bold,           italic,       underlined,
                                  boldFlags,     fontFlags,      italicFlags,  sizeFlags,
@@ -75,20 +75,14 @@ QString TextAttributes::serialize() const {
             text += SerializableStuff::serializeToString(line);
         }
         return text;
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e, QStringLiteral("serialize"));
-        return QString();
-    }
+    });
 }
 
 bool TextAttributes::unserialize(const QString& text) {
-    try {
+    return reportFailures(QStringLiteral("unserialize"), false, [&] {
         unserializeFields(text);
         return true;
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e, QStringLiteral("unserialize"));
-        return false;
-    }
+    });
 }
 
 void TextAttributes::unserializeFields(const QString& text) {
@@ -259,7 +253,7 @@ void TextAttributes::setEditFieldStyleReplace(styledTextField& field,
 
 void TextAttributes::setEditFieldURLstyle(styledTextField& field, qsizetype offset,
                                           QList<qsizetype>& ranges) const {
-    try {
+    reportFailures(QStringLiteral("textAttributes:setEditURLstyle"), [&] {
         selectionKeeper keeper(field);
         const QString text = field.text();
         qsizetype position = 0;
@@ -272,9 +266,7 @@ void TextAttributes::setEditFieldURLstyle(styledTextField& field, qsizetype offs
             ranges.append(selected + length + 1);
             position += length;
         }
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e, QStringLiteral("textAttributes:setEditURLstyle"));
-    }
+    });
 }
 
 } // namespace pax

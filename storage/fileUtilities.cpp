@@ -1,6 +1,6 @@
 #include "storage/fileUtilities.h"
 
-#include "storage/betaStuff.h"
+#include "storage/reportFailures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,12 +66,9 @@ bool isInside(const QString& path, const QString& folder) {
 } // namespace
 
 QString fileUtilsGetApplicationFile() {
-    try {
+    return reportFailures(QStringLiteral("fileUtilsGetApplicationFile"), QString(), [&] {
         return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e, QStringLiteral("fileUtilsGetApplicationFile"));
-        return QString();
-    }
+    });
 }
 
 QString fileUtilsGetApplicationFolder() {
@@ -80,7 +77,7 @@ QString fileUtilsGetApplicationFolder() {
 }
 
 bool fileUtilsCopyFileOrFolder(const QString& source, const QString& destination) {
-    try {
+    return reportFailures(QStringLiteral("fileUtilsCopyFileOrFolder"), false, [&] {
         const QFileInfo from(source);
         if (from.isDir()) {
             if (isInside(resolvedPath(destination), from.canonicalFilePath())) {
@@ -89,10 +86,7 @@ bool fileUtilsCopyFileOrFolder(const QString& source, const QString& destination
             return copyFolder(from, destination);
         }
         return from.isFile() && copyFile(from, destination);
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e, QStringLiteral("fileUtilsCopyFileOrFolder"));
-        return false;
-    }
+    });
 }
 
 } // namespace pax::fileUtilities

@@ -1,7 +1,7 @@
 #include "storage/notifyParams.h"
 
 #include "storage/SerializableStuff.h"
-#include "storage/betaStuff.h"
+#include "storage/reportFailures.h"
 #include "storage/typedLineReader.h"
 
 namespace pax {
@@ -23,7 +23,7 @@ QString notifyParams::serialize() const {
 }
 
 bool notifyParams::unserialize(const QString& text) {
-    try {
+    return reportFailures(QStringLiteral("notifyParams:unserialize"), false, [&] {
         typedLineReader lines(text);
         lines.read(alert);
         lines.read(icon);
@@ -32,10 +32,7 @@ bool notifyParams::unserialize(const QString& text) {
         lines.read(sound);
         lines.read(volume);
         return true;
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e, QStringLiteral("notifyParams:unserialize"));
-        return false;
-    }
+    });
 }
 
 } // namespace pax

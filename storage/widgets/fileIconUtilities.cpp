@@ -1,7 +1,7 @@
 #include "storage/widgets/fileIconUtilities.h"
 
 #include "storage/Exceptions.h"
-#include "storage/betaStuff.h"
+#include "storage/reportFailures.h"
 #include "storage/stringUtilities.h"
 
 #include <QPainter>
@@ -62,18 +62,13 @@ QString encode(const QImage& picture) {
 } // namespace
 
 QString encodeIcon(const QImage& picture) {
-    try {
-        return encode(picture);
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e, picture.isNull()
-                                        ? QStringLiteral("fileIconUtilities.endodeIcon.picture")
-                                        : QStringLiteral("fileIconUtilities.endodeIcon"));
-        return QString();
-    }
+    return reportFailures(picture.isNull() ? QStringLiteral("fileIconUtilities.endodeIcon.picture")
+                                           : QStringLiteral("fileIconUtilities.endodeIcon"),
+                          QString(), [&] { return encode(picture); });
 }
 
 QImage decodeIcon(const QString& text) {
-    try {
+    return reportFailures(QStringLiteral("fileIconUtilities.decodeIcon"), QImage(), [&] {
         QImage picture(iconSide, iconSide, QImage::Format_ARGB32);
         for (int pixel = 0; pixel < iconSide * iconSide; ++pixel) {
             const qsizetype at = qsizetype(pixel) * 6;
@@ -82,10 +77,7 @@ QImage decodeIcon(const QString& text) {
         }
         makeWhiteTransparent(picture);
         return picture;
-    } catch (const std::exception& e) {
-        betaStuff::betaException(e, QStringLiteral("fileIconUtilities.decodeIcon"));
-        return QImage();
-    }
+    });
 }
 
 QImage getFileIconAsPicture(const QString& file, int size, const fileIconSource& icons) {
