@@ -16,11 +16,7 @@ std::shared_ptr<TQserializableFactory> TQserializableFactory::registerFactory() 
 }
 
 void TQserializableFactory::setCreator(const QString& typeTag, Creator creator) {
-    if (creator) {
-        m_creators.insert(foldedKey(typeTag), std::move(creator));
-    } else {
-        m_creators.remove(foldedKey(typeTag));
-    }
+    m_creators.set(typeTag, std::move(creator));
 }
 
 void TQserializableFactory::setNode(std::weak_ptr<const TQnodeServices> node) {
@@ -33,8 +29,7 @@ TQserializableFactory::serializableFactoryNew(const QString& typeTag) {
         const auto node = m_node.lock();
         return std::make_shared<TQmessage>(node ? node->attachmentsFolder() : QString());
     }
-    const Creator creator = m_creators.value(foldedKey(typeTag));
-    return creator ? creator() : nullptr;
+    return m_creators.make(typeTag);
 }
 
 } // namespace pax

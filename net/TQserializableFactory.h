@@ -1,8 +1,8 @@
 #pragma once
 
+#include "storage/creatorTable.h"
 #include "storage/serializableFactory.h"
 
-#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -16,7 +16,7 @@ class TQnodeServices;
 // "attachmentsCatalog" through creators that the layers owning those types plug in.
 class TQserializableFactory : public serializableFactory {
 public:
-    using Creator = std::function<std::shared_ptr<Serializable>()>;
+    using Creator = creatorTable::Creator;
 
     // Makes a factory and registers it for "TQdest", "attachmentsCatalog" and "TQme", in this
     // order. The registry keeps it alive.
@@ -30,7 +30,7 @@ public:
     std::shared_ptr<Serializable> serializableFactoryNew(const QString& typeTag) override;
 
 private:
-    QHash<QString, Creator> m_creators; // folded tag -> creator
+    creatorTable m_creators;
     std::weak_ptr<const TQnodeServices> m_node;
 };
 

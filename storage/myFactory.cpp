@@ -8,6 +8,7 @@
 #include "storage/windowState.h"
 
 #include <array>
+#include <utility>
 
 namespace pax {
 
@@ -21,13 +22,8 @@ std::shared_ptr<Serializable> make() {
     return std::make_shared<Record>();
 }
 
-struct OwnTag {
-    const char* tag;
-    std::shared_ptr<Serializable> (*make)();
-};
-
-// In the order of the tag test.
-const std::array<OwnTag, 4> kOwnTags = {{
+// The tags this layer makes itself.
+const std::array<std::pair<const char*, creatorTable::Creator>, 4> kOwnTags = {{
     {"notifyParams", &make<notifyParams>},
     {"TextAttributes", &make<TextAttributes>},
     {"windowState", &make<windowState>},
@@ -36,10 +32,16 @@ const std::array<OwnTag, 4> kOwnTags = {{
 
 } // namespace
 
+myFactory::myFactory() {
+    for (const auto& [tag, make] : kOwnTags) {
+        m_creators.set(QString::fromLatin1(tag), make);
+    }
+}
+
 std::shared_ptr<myFactory> myFactory::registerFactory() {
     auto factory = std::make_shared<myFactory>();
-    for (const OwnTag& own : kOwnTags) {
-        SerializableStuff::RegisterSerializableFactory(QString::fromLatin1(own.tag), factory);
+    for (const auto& own : kOwnTags) {
+        SerializableStuff::RegisterSerializableFactory(QString::fromLatin1(own.first), factory);
     }
     SerializableStuff::RegisterSerializableFactory(kStatusTag, factory);
     SerializableStuff::RegisterSerializableFactory(kMainWindowStateTag, factory);
@@ -47,32 +49,15 @@ std::shared_ptr<myFactory> myFactory::registerFactory() {
 }
 
 bool myFactory::setCreator(const QString& typeTag, Creator creator) {
-    Creator* slot = creatorFor(typeTag);
-    if (!slot) {
+    if (!textEquals(typeTag, kStatusTag) && !textEquals(typeTag, kMainWindowStateTag)) {
         return false;
     }
-    *slot = std::move(creator);
+    m_creators.set(typeTag, std::move(creator));
     return true;
 }
 
 std::shared_ptr<Serializable> myFactory::serializableFactoryNew(const QString& typeTag) {
-    for (const OwnTag& own : kOwnTags) {
-        if (textEquals(typeTag, QString::fromLatin1(own.tag))) {
-            return own.make();
-        }
-    }
-    const Creator* creator = creatorFor(typeTag);
-    return creator && *creator ? (*creator)() : nullptr;
-}
-
-myFactory::Creator* myFactory::creatorFor(const QString& typeTag) {
-    if (textEquals(typeTag, kStatusTag)) {
-        return &m_statusCreator;
-    }
-    if (textEquals(typeTag, kMainWindowStateTag)) {
-        return &m_mainWindowStateCreator;
-    }
-    return nullptr;
+    return m_creators.make(typeTag);
 }
 
 } // namespace pax

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/creatorTable.h"
 #include "storage/serializableFactory.h"
 
 #include <QString>
@@ -14,7 +15,9 @@ namespace pax {
 // belong to higher layers, which plug in their creators. A tag without a creator makes nothing.
 class myFactory : public serializableFactory {
 public:
-    using Creator = std::function<std::shared_ptr<Serializable>()>;
+    using Creator = creatorTable::Creator;
+
+    myFactory();
 
     // Makes a factory and registers it under every tag it serves, in their fixed order:
     // "notifyParams", "TextAttributes", "windowState", "stus", "status", "hvWinState". The
@@ -29,11 +32,7 @@ public:
     std::shared_ptr<Serializable> serializableFactoryNew(const QString& typeTag) override;
 
 private:
-    // The slot of a plugged-in tag; null for the others.
-    Creator* creatorFor(const QString& typeTag);
-
-    Creator m_statusCreator;
-    Creator m_mainWindowStateCreator;
+    creatorTable m_creators;
 };
 
 } // namespace pax
