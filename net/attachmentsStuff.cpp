@@ -1,5 +1,7 @@
 #include "net/attachmentsStuff.h"
 
+#include "storage/privateFolder.h"
+
 #include "storage/Clock.h"
 
 #include <QDir>
@@ -12,13 +14,10 @@ QString TQNmakeAttachmentsFile(const QString& folder, const Clock& clock) {
     if (folder.isEmpty()) {
         return QString();
     }
-    QDir dir(folder);
-    if (!dir.exists()) {
-        if (!dir.mkpath(QStringLiteral("."))) {
-            return QString();
-        }
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!makePrivateFolder(folder)) {
+        return QString();
     }
+    const QDir dir(folder);
     // Counting on from a taken name, rather than waiting for the clock, ends even on a clock
     // that stands still.
     for (qint64 name = clock.microseconds();; ++name) {

@@ -1,12 +1,12 @@
 #include "storage/logger.h"
 
 #include "storage/Clock.h"
+#include "storage/FileWriter.h"
 #include "storage/SyslogSystemLog.h"
 #include "storage/betaStuff.h"
 #include "storage/dateUtilities.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -92,17 +92,8 @@ void logger::writeToFile(const QString& line) {
         }
     }
     // Rewritten through a temporary file, so a crash or a full disk never leaves half a log.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        return;
-    }
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = (kept + line + QLatin1Char('\n')).toUtf8();
-    // commit() misses a write error of the last buffer: without the flush check a cut-short log
-    // could replace the whole one.
-    if (out.write(bytes) == bytes.size() && out.flush()) {
-        out.commit();
-    }
+    defaultFileWriter()->replaceFile(file, (kept + line + QLatin1Char('\n')).toUtf8(),
+                                     FileTypes::byName(QStringLiteral("special/any")));
 }
 
 } // namespace pax

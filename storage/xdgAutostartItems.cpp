@@ -1,8 +1,10 @@
 #include "storage/xdgAutostartItems.h"
 
+#include "storage/FileWriter.h"
+#include "storage/privateFolder.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -33,17 +35,6 @@ QString quotedArgument(const QString& argument) {
     return quoted;
 }
 
-bool makeFolder(const QString& path) {
-    QDir folder(path);
-    if (folder.exists()) {
-        return true;
-    }
-    if (!folder.mkpath(QStringLiteral("."))) {
-        return false;
-    }
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 } // namespace
 
 std::unique_ptr<xdgAutostartItems> xdgAutostartItems::forCurrentUser() {
@@ -68,20 +59,14 @@ QString xdgAutostartItems::execValue(const QString& applicationFile) {
 
 bool xdgAutostartItems::addFile(const QString& applicationFile) {
     const QString exec = execValue(applicationFile);
-    if (exec.isEmpty() || !makeFolder(m_folder)) {
+    if (exec.isEmpty() || !makePrivateFolder(m_folder)) {
         return false;
     }
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Paxtell\n"
                                          "Exec=%1\nTerminal=false\n")
                               .arg(exec);
-    QSaveFile file(entryPath());
-    const QByteArray bytes = entry.toUtf8();
-    // flush() is checked because commit() misses a write error of the last buffer.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.commit()) {
-        return false;
-    }
-    return QFile::setPermissions(entryPath(), QFile::ReadOwner | QFile::WriteOwner);
+    return defaultFileWriter()->replaceFile(entryPath(), entry.toUtf8(),
+                                            FileTypes::byName(QStringLiteral("special/any")));
 }
 
 bool xdgAutostartItems::removeFile(const QString& applicationFile) {
