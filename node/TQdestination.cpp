@@ -42,18 +42,14 @@ QString plainField(const QString& text) {
 // Likewise "|" cannot stand in a data entry nor "=" in a data key: they are left out, as the
 // status dialog leaves "|" out of a typed status.
 QString dataField(const Dictionary& data) {
-    QString field;
+    Dictionary plain;
     for (qsizetype i = 0; i < data.count(); ++i) {
         QString key = plainField(data.keyAt(i));
         QString value = plainField(data.valueAt(i).toText());
-        key.remove(kEntrySeparator).remove(kPairSeparator);
-        value.remove(kEntrySeparator);
-        if (i > 0) {
-            field += kEntrySeparator;
-        }
-        field += key + kPairSeparator + value;
+        plain.setValue(key.remove(kEntrySeparator).remove(kPairSeparator),
+                       value.remove(kEntrySeparator));
     }
-    return field;
+    return stringUtilities::joinDictionary(plain, kPairSeparator, kEntrySeparator);
 }
 
 } // namespace
