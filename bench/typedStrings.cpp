@@ -1,8 +1,8 @@
 // Throughput of the typed-string codec and of the settings text form of a 1,000-pair table.
 
-#include "storage/SerializableStuff.h"
-#include "storage/aHash.h"
-#include "storage/hashStuff.h"
+#include "core/SerializableStuff.h"
+#include "core/aHash.h"
+#include "core/hashStuff.h"
 
 #include <benchmark/benchmark.h>
 

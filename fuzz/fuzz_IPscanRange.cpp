@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a stored list of scan ranges. Every range read must write a text that
 // reads back to itself, and the addresses of the list stay within one run of 256 per range.
 
-#include "storage/IPscanRange.h"
-#include "storage/scanRangeStuff.h"
+#include "settings/IPscanRange.h"
+#include "settings/scanRangeStuff.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,9 +4,9 @@
 // recorded sender as the whole, memory stays within the limits, and no bundle file is left behind
 // by a message that never reached the node.
 
+#include "core/randomGetter.h"
 #include "net/TQconnQueue.h"
 #include "net/TQreceiveConn.h"
-#include "storage/randomGetter.h"
 #include "tests/net/FakeEndpoint.h"
 #include "tests/net/FakeNode.h"
 

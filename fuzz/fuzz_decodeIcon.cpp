@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as an icon text. The picture always has 16 by 16 pixels, and its text
 // decodes to the same picture again.
 
-#include "storage/widgets/fileIconUtilities.h"
+#include "settings/widgets/fileIconUtilities.h"
 
 #include <cstdint>
 #include <cstdlib>

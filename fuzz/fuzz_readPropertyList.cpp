@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as an XML property list: it gives a value or refuses with the nil-object
 // failure, and never crashes or runs out of stack.
 
-#include "storage/Exceptions.h"
-#include "storage/plistStuff.h"
+#include "core/Exceptions.h"
+#include "platform/system/plistStuff.h"
 
 #include <cstdint>
 

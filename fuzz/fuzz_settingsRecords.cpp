@@ -1,10 +1,10 @@
 // Reads arbitrary bytes as the text of each settings record. Whatever one reading keeps must
 // write and read back to the same text.
 
-#include "storage/TextAttributes.h"
-#include "storage/notifyParams.h"
-#include "storage/startupItemsState.h"
-#include "storage/windowState.h"
+#include "settings/TextAttributes.h"
+#include "settings/notifyParams.h"
+#include "settings/startupItemsState.h"
+#include "settings/windowState.h"
 
 #include <cstdint>
 #include <cstdlib>

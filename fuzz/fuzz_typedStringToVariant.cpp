@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a typed string. Whatever reads must write back to a typed string that
 // reads as the same value, and the line escaping must invert itself.
 
-#include "storage/CRLFstuff.h"
-#include "storage/SerializableStuff.h"
+#include "core/CRLFstuff.h"
+#include "core/SerializableStuff.h"
 #include "tests/support/typedLineRecord.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Reads arbitrary bytes as a settings text. What one reading keeps must write and read back to the
 // same text.
 
-#include "storage/SerializableStuff.h"
-#include "storage/aHash.h"
-#include "storage/hashStuff.h"
+#include "core/SerializableStuff.h"
+#include "core/aHash.h"
+#include "core/hashStuff.h"
 #include "tests/support/typedLineRecord.h"
 
 #include <cstdint>

@@ -1,13 +1,13 @@
 #include "net/NX5endpoint.h"
 
+#include "core/betaStuff.h"
+#include "core/randomGetter.h"
+#include "core/stringUtilities.h"
 #include "net/TQnetContext.h"
 #include "net/TQstuff.h"
 #include "net/endpointClient.h"
 #include "net/listenerClient.h"
 #include "net/socketError.h"
-#include "storage/betaStuff.h"
-#include "storage/randomGetter.h"
-#include "storage/stringUtilities.h"
 
 #include <QTcpSocket>
 

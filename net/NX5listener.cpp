@@ -1,11 +1,11 @@
 #include "net/NX5listener.h"
 
+#include "core/stringUtilities.h"
 #include "net/NX5endpoint.h"
 #include "net/TQnetContext.h"
 #include "net/TQstuff.h"
 #include "net/listenerClient.h"
 #include "net/socketError.h"
-#include "storage/stringUtilities.h"
 
 #include <QNetworkInterface>
 #include <QPointer>

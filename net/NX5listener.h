@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/starter.h"
 #include "net/listener.h"
-#include "storage/starter.h"
 
 #include <QHostAddress>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Variant.h"
 #include "net/endpointFactory.h"
-#include "storage/Variant.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "net/TQbodyParser.h"
 
+#include "core/CRLFstuff.h"
+#include "core/TextCompare.h"
 #include "net/TQmessage.h"
 #include "net/attachmentsStuff.h"
 #include "net/fileRef.h"
-#include "storage/CRLFstuff.h"
-#include "storage/TextCompare.h"
 
 namespace pax {
 

@@ -1,11 +1,11 @@
 #include "net/TQconn.h"
 
+#include "core/betaStuff.h"
+#include "core/stringUtilities.h"
 #include "net/TQconnQueue.h"
 #include "net/TQstuff.h"
 #include "net/endpoint.h"
 #include "net/socketError.h"
-#include "storage/betaStuff.h"
-#include "storage/stringUtilities.h"
 
 namespace pax {
 

@@ -1,6 +1,6 @@
 #include "net/TQencryption.h"
 
-#include "storage/reportFailures.h"
+#include "core/reportFailures.h"
 
 #include <exception>
 

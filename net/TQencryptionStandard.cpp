@@ -1,7 +1,7 @@
 #include "net/TQencryptionStandard.h"
 
+#include "core/reportFailures.h"
 #include "platform/StringCipher.h"
-#include "storage/reportFailures.h"
 
 #include <exception>
 

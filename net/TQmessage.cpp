@@ -1,15 +1,15 @@
 #include "net/TQmessage.h"
 
+#include "core/SerializableStuff.h"
+#include "core/TextCompare.h"
+#include "core/betaStuff.h"
+#include "core/hashStuff.h"
+#include "core/listUtilities.h"
+#include "core/reportFailures.h"
+#include "core/stringUtilities.h"
 #include "net/TQnodeServices.h"
 #include "net/TQstuff.h"
-#include "storage/SerializableStuff.h"
-#include "storage/TextCompare.h"
-#include "storage/betaStuff.h"
-#include "storage/fileUtilities.h"
-#include "storage/hashStuff.h"
-#include "storage/listUtilities.h"
-#include "storage/reportFailures.h"
-#include "storage/stringUtilities.h"
+#include "platform/system/fileUtilities.h"
 
 #include <QDir>
 #include <QFileInfo>

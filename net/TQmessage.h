@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/Clock.h"
+#include "core/Serializable.h"
+#include "core/aHash.h"
+#include "core/list.h"
 #include "net/fileRef.h"
-#include "storage/Clock.h"
-#include "storage/Serializable.h"
-#include "storage/aHash.h"
-#include "storage/list.h"
 
 #include <QByteArray>
 #include <QList>

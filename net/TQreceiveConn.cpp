@@ -1,5 +1,9 @@
 #include "net/TQreceiveConn.h"
 
+#include "core/TextCompare.h"
+#include "core/plainName.h"
+#include "core/randomGetter.h"
+#include "core/stringUtilities.h"
 #include "net/TQblockReader.h"
 #include "net/TQdirectory.h"
 #include "net/TQencryption.h"
@@ -8,10 +12,6 @@
 #include "net/TQnodeServices.h"
 #include "net/TQstuff.h"
 #include "net/endpoint.h"
-#include "storage/TextCompare.h"
-#include "storage/plainName.h"
-#include "storage/randomGetter.h"
-#include "storage/stringUtilities.h"
 
 namespace pax {
 

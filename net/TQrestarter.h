@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/starter.h"
+#include "core/starter.h"
 
 #include <memory>
 

@@ -1,5 +1,8 @@
 #include "net/TQsendConn.h"
 
+#include "core/Clock.h"
+#include "core/TextCompare.h"
+#include "core/stringUtilities.h"
 #include "net/TQaddress.h"
 #include "net/TQconnQueue.h"
 #include "net/TQdirectory.h"
@@ -11,9 +14,6 @@
 #include "net/TQtransferProgress.h"
 #include "net/endpoint.h"
 #include "net/helloPacket.h"
-#include "storage/Clock.h"
-#include "storage/TextCompare.h"
-#include "storage/stringUtilities.h"
 
 namespace pax {
 

@@ -1,9 +1,9 @@
 #include "net/TQserializableFactory.h"
 
+#include "core/SerializableStuff.h"
+#include "core/TextCompare.h"
 #include "net/TQmessage.h"
 #include "net/TQnodeServices.h"
-#include "storage/SerializableStuff.h"
-#include "storage/TextCompare.h"
 
 namespace pax {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/creatorTable.h"
-#include "storage/serializableFactory.h"
+#include "core/creatorTable.h"
+#include "core/serializableFactory.h"
 
 #include <QString>
 

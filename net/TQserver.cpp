@@ -1,5 +1,7 @@
 #include "net/TQserver.h"
 
+#include "core/betaStuff.h"
+#include "core/stringUtilities.h"
 #include "net/NX5listener.h"
 #include "net/TQconnQueue.h"
 #include "net/TQnetContext.h"
@@ -10,8 +12,6 @@
 #include "net/bonjourService.h"
 #include "net/endpoint.h"
 #include "net/laterDeleter.h"
-#include "storage/betaStuff.h"
-#include "storage/stringUtilities.h"
 
 #include <exception>
 

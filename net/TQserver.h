@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/starter.h"
 #include "net/TQreceiveConn.h"
 #include "net/UDPnotifierClient.h"
 #include "net/listenerClient.h"
-#include "storage/starter.h"
 
 #include <QString>
 

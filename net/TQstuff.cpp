@@ -1,9 +1,9 @@
 #include "net/TQstuff.h"
 
+#include "core/TextCompare.h"
+#include "core/logger.h"
+#include "core/stringUtilities.h"
 #include "net/TQserializableFactory.h"
-#include "storage/TextCompare.h"
-#include "storage/logger.h"
-#include "storage/stringUtilities.h"
 
 #include <QStringView>
 

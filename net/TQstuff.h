@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/Variant.h"
+#include "core/Variant.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "net/attachmentsStuff.h"
 
-#include "storage/privateFolder.h"
+#include "platform/privateFolder.h"
 
-#include "storage/Clock.h"
+#include "core/Clock.h"
 
 #include <QDir>
 #include <QFile>

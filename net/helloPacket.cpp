@@ -1,8 +1,8 @@
 #include "net/helloPacket.h"
 
+#include "core/plainName.h"
 #include "net/TQnodeServices.h"
 #include "net/TQstuff.h"
-#include "storage/plainName.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "net/sendProgressTimer.h"
 
+#include "core/Clock.h"
 #include "net/TQsendConn.h"
-#include "storage/Clock.h"
 
 namespace pax {
 

@@ -1,9 +1,9 @@
 #include "node/TQdestination.h"
 
+#include "core/CRLFstuff.h"
+#include "core/stringUtilities.h"
 #include "net/TCPIPaddress.h"
 #include "net/TQserializableFactory.h"
-#include "storage/CRLFstuff.h"
-#include "storage/stringUtilities.h"
 
 #include <QStringList>
 

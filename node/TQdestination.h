@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Dictionary.h"
+#include "core/Serializable.h"
 #include "net/TCPIPdestInfo.h"
-#include "storage/Dictionary.h"
-#include "storage/Serializable.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
 #include "node/TQdestinationList.h"
 
+#include "core/TextCompare.h"
+#include "core/plainName.h"
+#include "core/reportFailures.h"
 #include "net/TQnodeServices.h"
 #include "net/TQstuff.h"
 #include "net/helloPacket.h"
 #include "node/TQdestinationStatusClient.h"
-#include "storage/AtomicFileWriter.h"
-#include "storage/TextCompare.h"
-#include "storage/plainName.h"
-#include "storage/reportFailures.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <QDir>
 

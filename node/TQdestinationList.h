@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/Clock.h"
+#include "core/list.h"
 #include "net/TQdirectory.h"
 #include "node/CoreDeletedNames.h"
 #include "node/TQdestination.h"
 #include "node/corePrivateNotes.h"
-#include "storage/Clock.h"
 #include "storage/PreferencesStuff.h"
-#include "storage/list.h"
 #include "storage/selfLoadFileHash.h"
 
 #include <QStringList>

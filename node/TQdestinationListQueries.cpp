@@ -1,11 +1,11 @@
 // The directory's questions about its users and the changes of their roster data.
 #include "node/TQdestinationList.h"
 
+#include "core/TextCompare.h"
+#include "core/reportFailures.h"
 #include "net/TQstuff.h"
 #include "node/QtNetworkInformation.h"
 #include "node/subnetStuff.h"
-#include "storage/TextCompare.h"
-#include "storage/reportFailures.h"
 
 #include <algorithm>
 

@@ -1,7 +1,6 @@
 #include "storage/FileTypes.h"
 
-#include "storage/FileTagger.h"
-#include "storage/TextCompare.h"
+#include "core/TextCompare.h"
 
 #include <array>
 
@@ -22,8 +21,6 @@ constexpr std::array<NamedType, 4> kTable{{
     {"mailastext", "TEXT", "ttxt"},
 }};
 
-std::shared_ptr<FileTagger> g_tagger;
-
 } // namespace
 
 FileType byName(const QString& name) {
@@ -32,17 +29,7 @@ FileType byName(const QString& name) {
             return FileType{QLatin1String(entry.type), QLatin1String(entry.creator)};
         }
     }
-    return FileType{QStringLiteral("????"), QStringLiteral("????")};
-}
-
-void setTagger(std::shared_ptr<FileTagger> tagger) {
-    g_tagger = std::move(tagger);
-}
-
-void tagNewFile(const QString& path, const FileType& type) {
-    if (g_tagger) {
-        g_tagger->tagNewFile(path, type);
-    }
+    return FileType::any();
 }
 
 } // namespace pax::FileTypes

@@ -1,7 +1,7 @@
 #include "storage/PreferencesStuff.h"
 
-#include "storage/listUtilities.h"
-#include "storage/reportFailures.h"
+#include "core/listUtilities.h"
+#include "core/reportFailures.h"
 
 #include <QCoreApplication>
 #include <QDir>

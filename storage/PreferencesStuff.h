@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/hash.h"
-#include "storage/list.h"
+#include "core/hash.h"
+#include "core/list.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "storage/StorageFolders.h"
 
+#include "platform/privateFolder.h"
 #include "storage/PreferencesStuff.h"
-#include "storage/privateFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "storage/fHash.h"
 
-#include "storage/SerializableStuff.h"
-#include "storage/TextCompare.h"
+#include "core/SerializableStuff.h"
+#include "core/TextCompare.h"
+#include "core/logger.h"
+#include "core/reportFailures.h"
+#include "platform/privateFolder.h"
 #include "storage/fHashNames.h"
-#include "storage/logger.h"
-#include "storage/privateFolder.h"
-#include "storage/reportFailures.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/FileWriter.h"
-#include "storage/hash.h"
+#include "core/hash.h"
+#include "platform/FileWriter.h"
 
 #include <QString>
 #include <QStringList>

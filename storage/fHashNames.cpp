@@ -1,6 +1,6 @@
 #include "storage/fHashNames.h"
 
-#include "storage/stringUtilities.h"
+#include "core/stringUtilities.h"
 
 namespace pax::fHashNames {
 

@@ -1,9 +1,10 @@
 #include "storage/fileHash.h"
 
+#include "core/Exceptions.h"
+#include "core/hashStuff.h"
+#include "core/logger.h"
 #include "platform/StringCipher.h"
-#include "storage/Exceptions.h"
-#include "storage/hashStuff.h"
-#include "storage/logger.h"
+#include "storage/FileTypes.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/FileWriter.h"
-#include "storage/aHash.h"
+#include "core/aHash.h"
+#include "platform/FileWriter.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "storage/preferences.h"
 
-#include "storage/Exceptions.h"
+#include "core/Exceptions.h"
+#include "core/TextCompare.h"
+#include "core/assertionStuff.h"
+#include "core/reportFailures.h"
+#include "platform/privateFolder.h"
 #include "storage/PreferencesStuff.h"
-#include "storage/TextCompare.h"
-#include "storage/assertionStuff.h"
-#include "storage/privateFolder.h"
-#include "storage/reportFailures.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 #include "storage/preferencesOrdered.h"
 
+#include "core/listUtilities.h"
+#include "core/reportFailures.h"
 #include "storage/PreferencesStuff.h"
-#include "storage/listUtilities.h"
-#include "storage/reportFailures.h"
 
 namespace pax {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/list.h"
 #include "storage/ListBox.h"
-#include "storage/list.h"
 #include "storage/preferences.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "storage/storedHash.h"
 
-#include "storage/Exceptions.h"
-#include "storage/reportFailures.h"
+#include "core/Exceptions.h"
+#include "core/reportFailures.h"
 
 namespace pax {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/Dictionary.h"
-#include "storage/aHash.h"
+#include "core/Dictionary.h"
+#include "core/aHash.h"
 #include "storage/fHash.h"
 
 #include <memory>

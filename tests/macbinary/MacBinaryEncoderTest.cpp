@@ -1,8 +1,8 @@
 #include "MacFileFixture.h"
 
 #include "macbinary/MacBinaryHeader.h"
-#include "platform/macfile/FaultInjectingMacFiles.h"
 #include "platform/macfile/MacResult.h"
+#include "tests/support/FaultInjectingMacFiles.h"
 
 #include <QFile>
 

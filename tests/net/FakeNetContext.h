@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/randomGetter.h"
 #include "net/TQnetContext.h"
-#include "storage/randomGetter.h"
 
 namespace pax::testing {
 

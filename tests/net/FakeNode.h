@@ -3,6 +3,7 @@
 // Stand-ins for the node, its directory and the application as the message and connection layer
 // sees them. Header-only so the fuzz targets and benchmarks can use them too.
 
+#include "core/TextCompare.h"
 #include "net/TQconnQueue.h"
 #include "net/TQdirectory.h"
 #include "net/TQencryptionStandard.h"
@@ -11,7 +12,6 @@
 #include "net/TQnodeServices.h"
 #include "net/TQreceiveConn.h"
 #include "net/helloPacket.h"
-#include "storage/TextCompare.h"
 #include "tests/support/FakeClock.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/SerializableStuff.h"
+#include "core/logger.h"
 #include "net/TQstuff.h"
-#include "storage/SerializableStuff.h"
-#include "storage/logger.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingLogField.h"
 #include "tests/support/RecordingSystemLog.h"

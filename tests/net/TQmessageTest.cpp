@@ -1,7 +1,7 @@
 #include "net/TQmessage.h"
+#include "core/SerializableStuff.h"
+#include "core/listUtilities.h"
 #include "net/TQserializableFactory.h"
-#include "storage/SerializableStuff.h"
-#include "storage/listUtilities.h"
 #include "tests/net/FakeNode.h"
 #include "tests/net/NetLogCapture.h"
 

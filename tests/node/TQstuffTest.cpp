@@ -1,9 +1,9 @@
 // The engine module's values that the directory builds on: colours, the flag test, the record
 // factory.
 #include "net/TQstuff.h"
+#include "core/SerializableStuff.h"
 #include "net/TQserializableFactory.h"
 #include "node/TQdestination.h"
-#include "storage/SerializableStuff.h"
 #include "tests/net/NetLogCapture.h"
 
 #include <gtest/gtest.h>

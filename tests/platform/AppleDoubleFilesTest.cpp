@@ -1,6 +1,6 @@
 #include "platform/macfile/AppleDoubleFiles.h"
-#include "platform/macfile/FaultInjectingMacFiles.h"
 #include "platform/macfile/MacResult.h"
+#include "tests/support/FaultInjectingMacFiles.h"
 #include "tests/support/FileSizeCap.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "storage/AtomicFileWriter.h"
+#include "platform/AtomicFileWriter.h"
 #include "storage/fHash.h"
 #include "storage/fileHash.h"
 #include "tests/support/FileSizeCap.h"

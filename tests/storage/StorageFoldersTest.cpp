@@ -1,6 +1,6 @@
 #include "storage/StorageFolders.h"
+#include "core/aHash.h"
 #include "storage/PreferencesStuff.h"
-#include "storage/aHash.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/fileBytes.h"
 

@@ -1,6 +1,6 @@
 #include "storage/fHash.h"
+#include "core/logger.h"
 #include "storage/fHashNames.h"
-#include "storage/logger.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingFileTagger.h"
 #include "tests/support/RecordingLogField.h"

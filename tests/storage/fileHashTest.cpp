@@ -1,5 +1,5 @@
 #include "storage/fileHash.h"
-#include "storage/Exceptions.h"
+#include "core/Exceptions.h"
 #include "storage/selfLoadFileHash.h"
 #include "tests/support/RecordingFileTagger.h"
 #include "tests/support/ScriptedFileWriter.h"

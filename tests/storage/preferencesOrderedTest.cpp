@@ -1,5 +1,5 @@
 #include "storage/preferencesOrdered.h"
-#include "storage/listUtilities.h"
+#include "core/listUtilities.h"
 #include "tests/support/RecordingPrefsClient.h"
 #include "tests/support/fileBytes.h"
 

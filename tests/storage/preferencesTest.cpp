@@ -1,5 +1,5 @@
 #include "storage/preferences.h"
-#include "storage/Exceptions.h"
+#include "core/Exceptions.h"
 #include "tests/support/RecordingPrefsClient.h"
 #include "tests/support/RecordingReportHost.h"
 #include "tests/support/ScriptedFileWriter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/Clock.h"
+#include "core/Clock.h"
 
 namespace pax {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/screenSet.h"
+#include "settings/screenSet.h"
 
 #include <QRect>
 

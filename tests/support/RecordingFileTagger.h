@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/FileTagger.h"
+#include "platform/FileTagger.h"
 
 #include <QStringList>
 

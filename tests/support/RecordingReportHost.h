@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/betaStuff.h"
+#include "core/betaStuff.h"
 
 #include <QStringList>
 

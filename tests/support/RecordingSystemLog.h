@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/logger.h"
+#include "core/logger.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/AtomicFileWriter.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <QByteArrayList>
 

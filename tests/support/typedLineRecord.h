@@ -4,8 +4,8 @@
 // drive the type registry, nesting and the readers in tests and fuzz targets. Header-only so the
 // fuzz targets, which link only the storage library, can use it too.
 
-#include "storage/SerializableStuff.h"
-#include "storage/serializableFactory.h"
+#include "core/SerializableStuff.h"
+#include "core/serializableFactory.h"
 
 #include <QList>
 #include <QString>

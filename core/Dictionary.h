@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/TextCompare.h"
+#include "core/Variant.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace pax {
+
+// The framework's dictionary: text keys compared without letter case, each key kept in the
+// spelling it was first stored with, values are Variants. Enumeration follows insertion order
+// and stays the same while the dictionary is unchanged.
+class Dictionary {
+public:
+    qsizetype count() const { return qsizetype(m_entries.size()); }
+    bool hasKey(const QString& key) const { return m_index.contains(foldedKey(key)); }
+    // The value under key; nil when absent.
+    Variant value(const QString& key) const;
+    void setValue(const QString& key, const Variant& value);
+    // Removes the key; an absent key is ignored. Returns whether it was present.
+    bool remove(const QString& key);
+    void clear();
+
+    // Entries by 0-based index in enumeration order; the index must be below count().
+    const QString& keyAt(qsizetype index) const { return m_entries.at(size_t(index)).first; }
+    const Variant& valueAt(qsizetype index) const { return m_entries.at(size_t(index)).second; }
+    QStringList keys() const;
+
+private:
+    std::vector<std::pair<QString, Variant>> m_entries;
+    QHash<QString, qsizetype> m_index; // folded key -> position in m_entries
+};
+
+} // namespace pax

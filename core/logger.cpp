@@ -1,0 +1,99 @@
+#include "core/logger.h"
+
+#include "core/Clock.h"
+#include "core/betaStuff.h"
+#include "core/dateUtilities.h"
+#include "platform/FileWriter.h"
+#include "platform/SyslogSystemLog.h"
+
+#include <QFile>
+
+#include <exception>
+
+namespace pax {
+
+namespace {
+
+const QLatin1Char kTab('\t');
+
+// The last count characters of text, without a lone half of a surrogate pair at the cut.
+QString lastCharacters(const QString& text, qsizetype count) {
+    QString kept = text.right(count);
+    if (!kept.isEmpty() && kept.front().isLowSurrogate()) {
+        kept.remove(0, 1);
+    }
+    return kept;
+}
+
+} // namespace
+
+logger::logger(SystemLog* systemLog, const Clock* clock)
+    : m_systemLog(systemLog), m_clock(clock ? clock : &SystemClock::instance()) {
+    if (!m_systemLog) {
+        m_ownSystemLog = std::make_unique<SyslogSystemLog>();
+        m_systemLog = m_ownSystemLog.get();
+    }
+}
+
+logger::~logger() = default;
+
+QString logger::formatLine(qint64 utcSeconds, const QString& source, const QString& text) {
+    const QDateTime moment = dateUtilities::localMoment(utcSeconds);
+    QString line = dateUtilities::shortDate(moment) + kTab + dateUtilities::longTime(moment) + kTab;
+    if (!source.isEmpty()) {
+        line += source + kTab;
+    }
+    return line + text;
+}
+
+void logger::log(qint32 level, const QString& source, const QString& text) {
+    try {
+        const bool toSystem = level == 8;
+        const bool toField = level <= logLevel && myEditField;
+        if (!toSystem && !toField) {
+            return;
+        }
+        const QString line = formatLine(m_clock->utcSeconds(), source, text);
+        if (toSystem) {
+            m_systemLog->write(line);
+        }
+        if (toField) {
+            writeToField(line);
+            if (!file.isEmpty()) {
+                writeToFile(line);
+            }
+        }
+    } catch (const std::exception& e) {
+        betaStuff::betaException(e, QStringLiteral("logger.log"));
+    }
+}
+
+void logger::writeToField(const QString& line) {
+    const QString current = myEditField->text();
+    if (current.size() > fieldLimit) {
+        myEditField->setText(lastCharacters(current, fieldKeep));
+    }
+    myEditField->appendText(line + QLatin1Char('\r'));
+}
+
+void logger::writeToFile(const QString& line) {
+    QString kept;
+    QFile existing(file);
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly)) {
+            return; // unreadable: keep its content and skip this entry
+        }
+        kept = QString::fromUtf8(existing.readAll());
+        if (existing.error() != QFileDevice::NoError) {
+            return;
+        }
+        if (kept.size() > fileLimit) {
+            kept = lastCharacters(kept, fileKeep);
+        }
+    }
+    // Rewritten through a temporary file, so a crash or a full disk never leaves half a log.
+    defaultFileWriter()->replaceFile(file, (kept + line + QLatin1Char('\n')).toUtf8(),
+                                     FileType::any());
+}
+
+} // namespace pax

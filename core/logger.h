@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/SystemLog.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace pax {
+
+class Clock;
+
+// The on-screen log (the log window's text field). The logger only appends and trims it.
+class LogField {
+public:
+    virtual ~LogField() = default;
+    virtual QString text() const = 0;
+    virtual void setText(const QString& text) = 0;
+    // Puts the insertion point at the end and inserts the text there.
+    virtual void appendText(const QString& text) = 0;
+};
+
+// The program's one log. The owner sets the three public fields; see log() for what is written
+// where. The field, the system log and the clock must outlive the logger (or the field be
+// detached first).
+class logger {
+public:
+    // systemLog and clock may be null: then syslog(3) and the system clock are used.
+    explicit logger(SystemLog* systemLog = nullptr, const Clock* clock = nullptr);
+    ~logger();
+    logger(const logger&) = delete;
+    logger& operator=(const logger&) = delete;
+
+    qint32 logLevel = -1;            // highest entry level written to the field and the file
+    LogField* myEditField = nullptr; // while null, nothing reaches the field or the file
+    QString file;                    // path of the log file; empty: only the field is written
+
+    // Writes "short date TAB long time TAB [source TAB] text". Level 8 always goes to the system
+    // log; field and file get entries whose level is at most logLevel. A log file that cannot be
+    // read or written is skipped for that entry; any other failure is reported as "logger.log".
+    void log(qint32 level, const QString& source, const QString& text);
+
+    // The line as log() builds it, for the given UTC seconds.
+    static QString formatLine(qint64 utcSeconds, const QString& source, const QString& text);
+
+    // The field keeps at most this many characters before a line is added, cut to the last
+    // fieldKeep; the file likewise with fileLimit and fileKeep.
+    static constexpr qsizetype fieldLimit = 32000;
+    static constexpr qsizetype fieldKeep = 31000;
+    static constexpr qsizetype fileLimit = 50000;
+    static constexpr qsizetype fileKeep = 45000;
+
+private:
+    void writeToField(const QString& line);
+    void writeToFile(const QString& line);
+
+    std::unique_ptr<SystemLog> m_ownSystemLog; // the syslog default, when none was given
+    SystemLog* m_systemLog;
+    const Clock* m_clock;
+};
+
+} // namespace pax
