@@ -12,9 +12,9 @@
 
 namespace pax {
 
-// The framework's dictionary: text keys compared without letter case, each key kept in the
-// spelling it was first stored with, values are Variants. Enumeration follows insertion order
-// and stays the same while the dictionary is unchanged.
+// The dictionary of the application framework we replace: text keys compared without letter case,
+// each key kept in the spelling it was first stored with, values are Variants. Enumeration follows
+// insertion order and stays the same while the dictionary is unchanged.
 class Dictionary {
 public:
     qsizetype count() const { return qsizetype(m_entries.size()); }

@@ -6,7 +6,8 @@ namespace pax {
 
 namespace {
 
-// The framework reads the leading number of a text and ignores what follows it.
+// The application framework we replace read the leading number of a text and ignores what follows
+// it.
 double leadingNumber(const QString& text) {
     const QString trimmed = text.trimmed();
     qsizetype end = 0;

@@ -32,6 +32,10 @@ public:
     Variant() = default;
     Variant(const QString& text) : m_value(text) {}
     Variant(const char* text) : m_value(QString::fromUtf8(text)) {}
+    Variant(char* text) : Variant(static_cast<const char*>(text)) {}
+    // Any other raw pointer would silently become a boolean: objects go in as shared pointers.
+    template <class T>
+    Variant(T*) = delete;
     Variant(qint32 integer) : m_value(integer) {}
     Variant(double number) : m_value(number) {}
     Variant(bool boolean) : m_value(boolean) {}
@@ -46,8 +50,9 @@ public:
     bool isText() const { return kind() == Kind::Text; }
     bool isObject() const { return kind() == Kind::Object; }
 
-    // Conversions as the framework makes them: a number's text is its decimal form, a text's
-    // number is its leading decimal number (0 when there is none), nil converts to "" and 0.
+    // Conversions as the application framework we replace made them: a number's text is its decimal
+    // form, a text's number is its leading decimal number (0 when there is none), nil converts to
+    // "" and 0.
     QString toText() const;
     qint32 toInteger() const;
     double toNumber() const;

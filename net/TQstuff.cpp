@@ -6,6 +6,7 @@
 #include "net/TQserializableFactory.h"
 
 #include <QStringView>
+#include <QtGlobal>
 
 #include <algorithm>
 
@@ -27,6 +28,14 @@ logger* g_log = nullptr;
 bool g_badLocalIP = false;
 qint32 g_bufferSendSize = 0;
 QList<Color> g_userColorTable;
+bool g_started = false;
+
+// A value read before start-up would be a zero send size or an empty colour table, which fails
+// far from its cause: a debug build stops here instead.
+void requireStarted(const char* value) {
+    Q_ASSERT_X(g_started, value, "used before TQNinitializeNetworking");
+    Q_UNUSED(value);
+}
 
 } // namespace
 
@@ -34,6 +43,7 @@ std::shared_ptr<TQserializableFactory> TQNinitializeNetworking(logger* theLog) {
     g_bufferSendSize = kBufferSendSize;
     g_userColorTable = kUserColors;
     g_log = theLog;
+    g_started = true;
     return TQserializableFactory::registerFactory();
 }
 
@@ -42,6 +52,7 @@ void TQNresetNetworking() {
     g_badLocalIP = false;
     g_bufferSendSize = 0;
     g_userColorTable.clear();
+    g_started = false;
 }
 
 void TQNlog(qint32 level, const QString& source, const QString& text) {
@@ -55,14 +66,17 @@ QString TQNplatform() {
 }
 
 qint32 TQNbufferSendSize() {
+    requireStarted("TQNbufferSendSize");
     return g_bufferSendSize;
 }
 
 const QList<Color>& TQNuserColorTable() {
+    requireStarted("TQNuserColorTable");
     return g_userColorTable;
 }
 
 Color TQNuserColorPickRandom(const QString& name) {
+    requireStarted("TQNuserColorPickRandom");
     const qint32 n = qint32(g_userColorTable.size());
     if (n == 0) {
         return Color{}; // before start-up: no table to pick from, and no division by zero

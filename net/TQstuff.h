@@ -28,6 +28,8 @@ void TQNlog(qint32 level, const QString& source, const QString& text);
 // The platform text carried in message headers and hello packets: always "" in this system.
 QString TQNplatform();
 
+// The values below are set by TQNinitializeNetworking; reading them before it stops a debug build.
+
 // The send buffer size the connections ask their endpoints for: 0 until start-up, then 64000.
 qint32 TQNbufferSendSize();
 

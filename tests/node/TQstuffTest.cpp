@@ -4,6 +4,7 @@
 #include "core/SerializableStuff.h"
 #include "net/TQserializableFactory.h"
 #include "node/TQdestination.h"
+#include "node/nodeLayer.h"
 #include "tests/net/NetLogCapture.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,17 @@
 namespace pax {
 namespace {
 
-TEST(TQstuff, ValuesAreUnsetUntilStartUp) {
+TEST(TQstuff, ValuesReadBeforeStartUpStopADebugBuild) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     TQNresetNetworking();
-    EXPECT_EQ(TQNbufferSendSize(), 0);
-    EXPECT_TRUE(TQNuserColorTable().isEmpty());
-    EXPECT_EQ(TQNuserColorPickRandom(QStringLiteral("Ann")), Color{});
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(TQNbufferSendSize(), 0), "TQNinitializeNetworking");
+    EXPECT_DEBUG_DEATH(EXPECT_TRUE(TQNuserColorTable().isEmpty()), "TQNinitializeNetworking");
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(TQNuserColorPickRandom(QStringLiteral("Ann")), Color{}),
+                       "TQNinitializeNetworking");
     TQNlog(3, QStringLiteral("x"), QStringLiteral("dropped without a logger"));
+}
+
+TEST(TQstuff, StartUpSetsTheValues) {
 
     testing::NetLogCapture net;
     EXPECT_EQ(TQNbufferSendSize(), 64000);
@@ -75,6 +81,17 @@ TEST(TQstuff, StoredDestinationsAreRevivedOnceTheirCreatorIsPluggedIn) {
     ASSERT_NE(revived, nullptr);
     EXPECT_EQ(revived->name, "Ann");
     EXPECT_EQ(revived->TCPIPdest().ipAddr(), "127.0.0.7");
+}
+
+TEST(TQstuff, TheNodeLayerStartUpRegistersTheDirectoryRecord) {
+    testing::NetLogCapture net; // puts the module values and the registry back afterwards
+    initializeNodeLayer(nullptr);
+    Variant value;
+    ASSERT_TRUE(SerializableStuff::typedStringToVariant(
+        QStringLiteral("oTQdest.Ann\t\t\t127.0.0.7\t0\t127\t127\t\t2.0.1\t3600\ts\t\t1\t3600"),
+        value));
+    ASSERT_NE(value.objectAs<TQdestination>(), nullptr);
+    EXPECT_EQ(TQNbufferSendSize(), 64000);
 }
 
 } // namespace
