@@ -119,6 +119,9 @@ void TQnode::copyFlagsToOwnEntry() {
 }
 
 void TQnode::doChangeName(const QString& oldName, const QString& newName, double time) {
+    if (!m_destinations) {
+        return;
+    }
     if (newName.isEmpty() || !isPlainName(newName)) {
         TQNlogRefusedName(kSource, newName);
         return;
@@ -136,7 +139,7 @@ void TQnode::doChangeName(const QString& oldName, const QString& newName, double
 }
 
 bool TQnode::doDeleteName(const QString& name, double time) {
-    if (textEquals(name, m_myname)) {
+    if (!m_destinations || textEquals(name, m_myname)) {
         return false;
     }
     if (name.isEmpty() || !isPlainName(name)) {
@@ -168,7 +171,7 @@ void TQnode::handleMessage(TQreceiveConn& connection, const std::shared_ptr<TQme
             refuse(connection, *message, QStringLiteral("bad sender name"));
             return;
         }
-        dispatch(connection, *message, type);
+        dispatch(connection, *message, type, from);
     } catch (const std::exception& failure) {
         // The sender hears of it at once instead of waiting for its watchdog.
         TQNlog(3, connection.label() + u' ' + kHandleLocation,
@@ -177,8 +180,8 @@ void TQnode::handleMessage(TQreceiveConn& connection, const std::shared_ptr<TQme
     }
 }
 
-void TQnode::dispatch(TQreceiveConn& connection, TQmessage& message, const QString& type) {
-    const QString from = message.get(QStringLiteral("from")).toText();
+void TQnode::dispatch(TQreceiveConn& connection, TQmessage& message, const QString& type,
+                      const QString& from) {
     if (textEquals(type, QStringLiteral("ping"))) {
         connection.returnResult(helloPacket(*this).packet());
     } else if (textEquals(type, QStringLiteral("bye"))) {

@@ -44,10 +44,11 @@ public:
 
     void myFlagsSet(const QString& flag);
     void myFlagsClear(const QString& flag);
-    // Renames a user; renaming the own user also renames the node and its identity store.
+    // Renames a user; renaming the own user also renames the node and its identity store. Nothing
+    // after close.
     void doChangeName(const QString& oldName, const QString& newName, double time);
     // Deletes a user and records the time (at most maxDeletionLeadSeconds ahead); false, with
-    // nothing done, for the own name or a name that is not plain.
+    // nothing done, for the own name, a name that is not plain, or after close.
     bool doDeleteName(const QString& name, double time);
 
     // The incoming side of the encryption handshake (TQencryptionHeader::getCrypter).
@@ -111,7 +112,8 @@ public:
 private:
     void createDirectory(const TQnodeParameters& params);
     void copyFlagsToOwnEntry();
-    void dispatch(TQreceiveConn& connection, TQmessage& message, const QString& type);
+    void dispatch(TQreceiveConn& connection, TQmessage& message, const QString& type,
+                  const QString& from);
     void refuse(TQreceiveConn& connection, TQmessage& message, const QString& error);
     std::shared_ptr<TQreceiverClient> receiverFor(const QString& type) const;
     void deliverLocally(TQmessage& message, const std::weak_ptr<TQsenderClient>& client);

@@ -65,6 +65,10 @@ TEST_F(TQnodeTest, CloseAbortsEveryQueuedSendAndDropsTheDirectory) {
     EXPECT_EQ(node->destinations(), nullptr);
     ASSERT_EQ(client->finished.size(), 1u);
     EXPECT_EQ(client->finished.front().error, "sending was aborted");
+    EXPECT_FALSE(node->doDeleteName(QStringLiteral("Ben"), 1.7e9));
+    node->doChangeName(QStringLiteral("Oli"), QStringLiteral("Oliver"), 1.7e9);
+    node->myFlagsSet(QStringLiteral("s"));
+    EXPECT_EQ(node->myname(), "Oli");
 }
 
 TEST_F(TQnodeTest, MessagesAreAnsweredByTypeAndOnlyEngineTypesReachAReceiver) {
