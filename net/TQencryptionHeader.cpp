@@ -17,6 +17,8 @@ TQencryptionHeader::Parsed withState(State state) {
     return parsed;
 }
 
+// The node's own crypter, or a new one of the type from the node's client; the new one is not
+// kept yet.
 std::shared_ptr<TQencryption> chooseCrypter(TQnodeServices& node, const QString& type,
                                             QString& error) {
     if (auto own = node.crypter()) {
@@ -28,9 +30,7 @@ std::shared_ptr<TQencryption> chooseCrypter(TQnodeServices& node, const QString&
     if (!made) {
         error =
             reason.isEmpty() ? QStringLiteral("unknown error while creating decrypter") : reason;
-        return nullptr;
     }
-    node.setCrypter(made);
     return made;
 }
 
@@ -93,6 +93,10 @@ qsizetype TQencryptionHeader::getCrypter(TQnodeServices& node, const QByteArray&
     }
     const auto check = chosen->decryptBlock(parsed.checkBlock);
     if (check && *check == TQencryption::checkText()) {
+        // Adopted only now: a forged header must not make the node refuse every plain peer.
+        if (!node.crypter()) {
+            node.setCrypter(chosen);
+        }
         crypter = chosen;
         error.clear();
     } else {

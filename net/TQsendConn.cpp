@@ -34,13 +34,13 @@ QString textOf(const TQmessage& message, const QString& key) {
 std::shared_ptr<TQsendConn> TQsendConn::create(TQmessage& message, TQaddress& address,
                                                const QString& platform, TQnodeServices& node,
                                                TQtransferProgress* progress,
-                                               std::shared_ptr<TQsenderClient> senderClient) {
+                                               std::weak_ptr<TQsenderClient> senderClient) {
     std::shared_ptr<TQsendConn> made(new TQsendConn(node, std::move(senderClient)));
     made->init(message, address, platform, progress);
     return made;
 }
 
-TQsendConn::TQsendConn(TQnodeServices& node, std::shared_ptr<TQsenderClient> senderClient)
+TQsendConn::TQsendConn(TQnodeServices& node, std::weak_ptr<TQsenderClient> senderClient)
     : m_senderClient(std::move(senderClient)), m_node(node) {}
 
 TQsendConn::~TQsendConn() {
@@ -73,8 +73,8 @@ void TQsendConn::init(TQmessage& message, TQaddress& address, const QString& pla
         return;
     }
     conn->open();
-    if (m_senderClient) {
-        m_senderClient->TQsenderClientStarting(*this, m_msgID, m_destName);
+    if (const auto client = m_senderClient.lock()) {
+        client->TQsenderClientStarting(*this, m_msgID, m_destName);
     }
 }
 
@@ -267,8 +267,8 @@ void TQsendConn::deQueue() {
         return;
     }
     const QString result = resultText();
-    if (m_senderClient) {
-        m_senderClient->TQsenderClientFinished(*this, m_msgID, m_destName, result);
+    if (const auto client = m_senderClient.lock()) {
+        client->TQsenderClientFinished(this, m_msgID, m_destName, result);
     }
 }
 

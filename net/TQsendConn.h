@@ -23,8 +23,8 @@ class TQtransferProgress;
 // Sends one message to one destination: connects, writes the encryption header when the node has
 // a crypter, writes the message's items one per completed write (files in pieces of at most the
 // endpoint's send size), reads the reply up to CR LF "." CR LF and reports the result once to its
-// sender client when it ends. A ping's reply records the peer in the node's directory. The node
-// and the progress display must outlive the connection.
+// sender client, if it still exists, when it ends. A ping's reply records the peer in the node's
+// directory. The node and the progress display must outlive the connection.
 class TQsendConn : public TQconn {
 public:
     // A reply longer than this without its end marker is taken as a refusal.
@@ -35,7 +35,7 @@ public:
     static std::shared_ptr<TQsendConn> create(TQmessage& message, TQaddress& address,
                                               const QString& platform, TQnodeServices& node,
                                               TQtransferProgress* progress,
-                                              std::shared_ptr<TQsenderClient> senderClient = {});
+                                              std::weak_ptr<TQsenderClient> senderClient = {});
     ~TQsendConn() override;
 
     // Reported as "sending was aborted"; the destination stays available.
@@ -63,7 +63,7 @@ protected:
     void deQueue() override;
 
 private:
-    TQsendConn(TQnodeServices& node, std::shared_ptr<TQsenderClient> senderClient);
+    TQsendConn(TQnodeServices& node, std::weak_ptr<TQsenderClient> senderClient);
     void init(TQmessage& message, TQaddress& address, const QString& platform,
               TQtransferProgress* progress);
     void writeMessage();
@@ -78,7 +78,8 @@ private:
     QString resultText();
 
     QByteArray m_reply;
-    std::shared_ptr<TQsenderClient> m_senderClient;
+    // The client owns the node and so, through the send queue, this connection: held weakly.
+    std::weak_ptr<TQsenderClient> m_senderClient;
     TQencodedMessage m_message;
     std::unique_ptr<QFile> m_curFile;
     qint64 m_remainingFileLen = 0;

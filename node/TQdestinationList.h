@@ -131,7 +131,7 @@ public:
     // Users this node has seen that are no servers, mapped to their destinations (not copies).
     std::shared_ptr<aHash> getMyClientsDestHash() const;
 
-    // Whether two dotted addresses share the groups the machine's subnet mask covers (see
+    // Whether two dotted addresses agree in every bit of the machine's subnet mask (see
     // subnetStuff); false when the machine has no IPv4 address.
     bool areAddressesOnSameSubnet(const QString& first, const QString& second) const;
     // Replaces the Qt view of the interfaces (tests).

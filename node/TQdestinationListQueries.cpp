@@ -189,7 +189,7 @@ bool TQdestinationList::areAddressesOnSameSubnet(const QString& first,
     return reportFailures(QStringLiteral("TQdestinationList:areAddressesOnSameSubnet"), false, [&] {
         const auto own = m_networkInformation ? m_networkInformation->primaryAddress()
                                               : QtNetworkInformation().primaryAddress();
-        return own && subnetStuff::leadingGroupsAgree(own->netmask.toString(), second, first);
+        return own && subnetStuff::sameSubnet(own->netmask, first, second);
     });
 }
 

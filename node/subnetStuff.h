@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QString>
+
+#include <optional>
 
 namespace pax::subnetStuff {
 
-// The subnet test every node applies, on address texts: the mask's text before its first "0"
-// character, divided by four, gives how many leading dotted groups must agree (255.255.255.0: 3,
-// 255.255.240.0: 2; a mask without "0", such as 255.255.255.128: none, so everything agrees).
-// The first run of that many "digits." groups found in searched must begin compared.
-bool leadingGroupsAgree(const QString& mask, const QString& searched, const QString& compared);
+// A dotted IPv4 address of exactly four decimal groups of 0 to 255; nothing for any other text.
+std::optional<quint32> dottedIPv4(const QString& text);
+
+// Whether the two dotted IPv4 addresses agree in every bit the mask sets (255.255.255.128 compares
+// 25 bits). False when either address is no dotted IPv4 address or the mask is no IPv4 address.
+bool sameSubnet(const QHostAddress& mask, const QString& first, const QString& second);
 
 } // namespace pax::subnetStuff

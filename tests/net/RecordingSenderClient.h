@@ -13,14 +13,15 @@ class RecordingSenderClient : public TQsenderClient {
 public:
     struct Report {
         QString messageID, destination, error;
+        const TQsendConn* connection = nullptr; // only compared, never followed
     };
-    void TQsenderClientFinished(TQsendConn&, const QString& messageID, const QString& destination,
-                                const QString& error) override {
-        finished.push_back({messageID, destination, error});
+    void TQsenderClientFinished(TQsendConn* connection, const QString& messageID,
+                                const QString& destination, const QString& error) override {
+        finished.push_back({messageID, destination, error, connection});
     }
-    void TQsenderClientStarting(TQsendConn&, const QString& messageID,
+    void TQsenderClientStarting(TQsendConn& connection, const QString& messageID,
                                 const QString& destination) override {
-        starting.push_back({messageID, destination, QString()});
+        starting.push_back({messageID, destination, QString(), &connection});
     }
 
     std::vector<Report> finished;

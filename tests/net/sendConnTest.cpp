@@ -201,6 +201,26 @@ TEST_F(SendConnTest, AMessageWithoutIdReportsNothingAndMarksNobody) {
     EXPECT_TRUE(node.queue->isEmpty());
 }
 
+TEST_F(SendConnTest, TheSenderClientIsHeldWeaklyAndAGoneClientHearsNothing) {
+    const auto outgoing = message();
+    const auto conn = send(*outgoing);
+    endpoint().connect();
+    ASSERT_EQ(client->starting.size(), 1u);
+    EXPECT_EQ(client->starting.front().connection, conn.get());
+    const std::weak_ptr<testing::RecordingSenderClient> watched = client;
+    client.reset();
+    EXPECT_TRUE(watched.expired()) << "a queued connection does not keep its owner alive";
+    endpoint().deliver("+\r\n.\r\n");
+    endpoint().close();
+    EXPECT_TRUE(node.queue->isEmpty());
+
+    client = std::make_shared<testing::RecordingSenderClient>();
+    const auto second = send(*outgoing);
+    endpoint().close();
+    ASSERT_EQ(client->finished.size(), 1u);
+    EXPECT_EQ(client->finished.front().connection, second.get());
+}
+
 TEST_F(SendConnTest, APingReplyRecordsThePeerFromItsHelloPacket) {
     const auto ping = std::make_shared<TQmessage>(QStringLiteral("ping"), node, QString(), 1.7e9);
     auto conn = send(*ping);

@@ -159,30 +159,37 @@ TEST_F(TQdestinationListQueries, SameSubnetComparesTheGroupsTheMachineMaskCovers
     EXPECT_FALSE(directory->areAddressesOnSameSubnet("127.0.1.5", "no address"));
 }
 
-TEST(subnetStuff, TheMaskTextSaysHowManyLeadingGroupsMustAgree) {
+TEST(subnetStuff, AddressesAgreeInEveryBitTheMaskSets) {
     struct Case {
         const char* mask;
-        const char* searched;
-        const char* compared;
-        bool agree;
+        const char* first;
+        const char* second;
+        bool same;
     };
     const Case cases[] = {
         {"255.255.255.0", "127.0.1.99", "127.0.1.20", true},
         {"255.255.255.0", "127.0.2.5", "127.0.1.20", false},
         {"255.255.255.0", "127.0.10.5", "127.0.1.20", false},
         {"255.255.0.0", "127.0.200.1", "127.0.5.9", true},
-        {"255.255.240.0", "127.16.200.1", "127.16.5.9", true}, // "255.255.24": two groups
-        {"255.255.254.0", "127.0.3.1", "127.0.2.9", false},
+        {"255.255.240.0", "127.16.200.1", "127.16.5.9", false}, // .200 is 1100 1000: 4 bits differ
+        {"255.255.240.0", "127.16.12.1", "127.16.5.9", true},
+        {"255.255.254.0", "127.0.3.1", "127.0.2.9", true},
         {"255.0.0.0", "127.9.9.9", "127.0.0.1", true},
-        {"255.255.255.128", "127.9.0.1", "127.0.0.1", true}, // no "0": nothing to compare
+        {"255.255.255.128", "127.0.1.99", "127.0.1.20", true},
+        {"255.255.255.128", "127.0.1.200", "127.0.1.20", false},
+        {"255.255.255.128", "127.9.0.1", "127.0.0.1", false},
         {"255.255.255.0", "no groups", "127.0.0.1", false},
+        {"255.255.255.0", "127.0.1", "127.0.1.20", false},
+        {"255.255.255.0", "127.0.1.256", "127.0.1.20", false},
+        {"255.255.255.0", "127.0.1.2.3", "127.0.1.20", false},
+        {"", "127.0.1.2", "127.0.1.2", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(subnetStuff::leadingGroupsAgree(QString::fromLatin1(c.mask),
-                                                  QString::fromLatin1(c.searched),
-                                                  QString::fromLatin1(c.compared)),
-                  c.agree)
-            << c.mask << " " << c.searched;
+        EXPECT_EQ(subnetStuff::sameSubnet(QHostAddress(QString::fromLatin1(c.mask)),
+                                          QString::fromLatin1(c.first),
+                                          QString::fromLatin1(c.second)),
+                  c.same)
+            << c.mask << " " << c.first;
     }
 }
 
