@@ -11,12 +11,12 @@
 #include "node/TQnodeContext.h"
 #include "node/networkInformation.h"
 #include "node/subnetStuff.h"
-#include "storage/TextCompare.h"
-#include "storage/aHash.h"
-#include "storage/betaStuff.h"
-#include "storage/plainName.h"
+#include "core/TextCompare.h"
+#include "core/aHash.h"
+#include "core/betaStuff.h"
+#include "core/plainName.h"
 #include "storage/preferences.h"
-#include "storage/reportFailures.h"
+#include "core/reportFailures.h"
 
 namespace pax {
 

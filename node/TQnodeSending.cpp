@@ -9,9 +9,9 @@
 #include "node/TQattacher.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnodeContext.h"
-#include "storage/TextCompare.h"
-#include "storage/listUtilities.h"
-#include "storage/reportFailures.h"
+#include "core/TextCompare.h"
+#include "core/listUtilities.h"
+#include "core/reportFailures.h"
 
 namespace pax {
 
