@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace {
 
 constexpr qint64 forkLength = 50 * 1024 * 1024;
@@ -16,8 +18,8 @@ constexpr qint64 chunk = 2048;
 struct Stream {
     QTemporaryDir dir;
     QByteArray bytes;
+    QString source = dir.filePath("source");
     Stream() {
-        const QString source = dir.filePath("source");
         writeBenchmarkSource(source, forkLength);
         pax::MacBinaryStream encoder;
         encoder.EncodeConstructor(source);
@@ -33,20 +35,39 @@ Stream& stream() {
     return theStream;
 }
 
+void decodeOnce(const QByteArray& bytes, const QString& destination) {
+    pax::MacBinaryStream decoder;
+    decoder.DecodeConstructor(bytes.left(128));
+    decoder.SetDecodeDesitination(destination);
+    for (qint64 at = 128; at < bytes.size(); at += chunk) {
+        decoder.Decode(bytes.constData() + at, qMin(chunk, bytes.size() - at));
+    }
+    decoder.Close();
+}
+
 void BM_DecodeMacBinary(benchmark::State& state) {
     const QByteArray& bytes = stream().bytes;
     const QString destination = stream().dir.filePath("decoded");
     for (auto _ : state) {
-        pax::MacBinaryStream decoder;
-        decoder.DecodeConstructor(bytes.left(128));
-        decoder.SetDecodeDesitination(destination);
-        for (qint64 at = 128; at < bytes.size(); at += chunk) {
-            decoder.Decode(bytes.constData() + at, qMin(chunk, bytes.size() - at));
-        }
-        decoder.Close();
+        decodeOnce(bytes, destination);
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_DecodeMacBinary)->Unit(benchmark::kMillisecond);
+
+// Decoding and a plain copy of the source file in turn: the ratio of their medians.
+void BM_DecodeAgainstCopy(benchmark::State& state) {
+    const QByteArray& bytes = stream().bytes;
+    const QString destination = stream().dir.filePath("decoded");
+    const QString copied = stream().dir.filePath("copied");
+    std::vector<double> decode;
+    std::vector<double> copy;
+    for (auto _ : state) {
+        copy.push_back(millisecondsOf([&] { plainCopy(stream().source, copied, chunk); }));
+        decode.push_back(millisecondsOf([&] { decodeOnce(bytes, destination); }));
+    }
+    reportAgainstCopy(state, "decode_ms", decode, copy);
+}
+BENCHMARK(BM_DecodeAgainstCopy)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace

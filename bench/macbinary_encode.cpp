@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace {
 
 constexpr qint64 fileLength = 50 * 1024 * 1024;
@@ -26,16 +28,20 @@ Files& files() {
     return theFiles;
 }
 
+void encodeOnce() {
+    QFile out(files().output);
+    out.open(QIODevice::WriteOnly);
+    pax::MacBinaryStream stream;
+    stream.EncodeConstructor(files().source);
+    while (!stream.EndOfFile()) {
+        out.write(stream.Encode(chunk));
+    }
+    stream.Close();
+}
+
 void BM_EncodeMacBinary(benchmark::State& state) {
     for (auto _ : state) {
-        QFile out(files().output);
-        out.open(QIODevice::WriteOnly);
-        pax::MacBinaryStream stream;
-        stream.EncodeConstructor(files().source);
-        while (!stream.EndOfFile()) {
-            out.write(stream.Encode(chunk));
-        }
-        stream.Close();
+        encodeOnce();
     }
     state.SetBytesProcessed(state.iterations() * fileLength);
 }
@@ -43,18 +49,23 @@ BENCHMARK(BM_EncodeMacBinary)->Unit(benchmark::kMillisecond);
 
 void BM_PlainCopy(benchmark::State& state) {
     for (auto _ : state) {
-        QFile in(files().source);
-        in.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        QFile out(files().output);
-        out.open(QIODevice::WriteOnly);
-        QByteArray buffer(chunk, '\0');
-        qint64 got = 0;
-        while ((got = in.read(buffer.data(), chunk)) > 0) {
-            out.write(buffer.constData(), got);
-        }
+        plainCopy(files().source, files().output, chunk);
     }
     state.SetBytesProcessed(state.iterations() * fileLength);
 }
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
+
+// Encoding and the plain copy in turn, so both see the same disk and cache: the ratio of their
+// medians.
+void BM_EncodeAgainstCopy(benchmark::State& state) {
+    std::vector<double> encode;
+    std::vector<double> copy;
+    for (auto _ : state) {
+        copy.push_back(millisecondsOf([] { plainCopy(files().source, files().output, chunk); }));
+        encode.push_back(millisecondsOf(encodeOnce));
+    }
+    reportAgainstCopy(state, "encode_ms", encode, copy);
+}
+BENCHMARK(BM_EncodeAgainstCopy)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,8 +1,12 @@
 // One message per connection between two nodes in this process over loopback (127.0.0.1 to
-// 127.0.0.2, the same port), plain and encrypted: messages per second and the median round trip
-// from making the send connection to its reported result.
+// 127.0.0.2, the same port), each round beside the raw baseline measured in the same loop: POSIX
+// sockets doing the same connect, write, reply and close (with libsodium sealing the message for
+// the encrypted row). Also the receipt with a real directory of 1,000 or 10,000 users beside a
+// stand-in directory, and a burst of 100 sends at once.
 
 #include "bench/netStatusMessage.h"
+#include "bench/rawBaselines.h"
+#include "bench/workgroup.h"
 #include "tests/net/LoopbackNode.h"
 #include "tests/net/RecordingSenderClient.h"
 
@@ -11,12 +15,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <vector>
 
 namespace pax {
 namespace {
+
+using bench::median;
+using bench::microsecondsSince;
 
 void ensureApplication() {
     static int argc = 1;
@@ -34,50 +40,159 @@ bool waitForResults(const testing::RecordingSenderClient& client, size_t count) 
     return client.finished.size() >= count;
 }
 
-void sendOneMessagePerConnection(benchmark::State& state, bool encrypted) {
-    ensureApplication();
-    const quint16 port = testing::LoopbackNode::freePort();
-    testing::LoopbackNode ann(QStringLiteral("Ann"), QStringLiteral("127.0.0.1"), port);
-    testing::LoopbackNode bob(QStringLiteral("Bob"), QStringLiteral("127.0.0.2"), port);
-    if (encrypted) {
-        ann.encryptWith(QStringLiteral("bench secret"));
-        bob.encryptWith(QStringLiteral("bench secret"));
-        ann.node.nodeCrypter->encryptBlock("derive the key once, outside the timing");
+// Ann sending to Bob, both on the same port of their own loopback address.
+struct TwoNodes {
+    explicit TwoNodes(bool encrypted)
+        : port(testing::LoopbackNode::freePort()),
+          ann(QStringLiteral("Ann"), QStringLiteral("127.0.0.1"), port),
+          bob(QStringLiteral("Bob"), QStringLiteral("127.0.0.2"), port) {
+        if (encrypted) {
+            ann.encryptWith(QStringLiteral("bench secret"));
+            bob.encryptWith(QStringLiteral("bench secret"));
+            ann.node.nodeCrypter->encryptBlock("derive the key once, outside the timing");
+        }
+        message = bench::statusMessage(ann.node);
     }
-    const auto message = bench::statusMessage(ann.node);
-    const auto client = std::make_shared<testing::RecordingSenderClient>();
-    std::vector<double> roundTrips;
-    for (auto _ : state) {
+
+    // One send and its result; the round trip in microseconds, or a negative number on failure.
+    double sendOnce() {
         const auto start = std::chrono::steady_clock::now();
         ann.send(*message, QStringLiteral("127.0.0.2"), QStringLiteral("Bob"), client);
         if (!waitForResults(*client, client->finished.size() + 1) ||
             !client->finished.back().error.isEmpty()) {
-            state.SkipWithError("the send did not succeed");
+            return -1;
+        }
+        const double elapsed = microsecondsSince(start);
+        bob.node.handled.clear();
+        return elapsed;
+    }
+
+    // The wire bytes of the message, as the raw baseline sends them.
+    QByteArray plainBody() { return message->buildEncodedMessage(QString(), false).front().text; }
+
+    quint16 port;
+    testing::LoopbackNode ann;
+    testing::LoopbackNode bob;
+    std::shared_ptr<TQmessage> message;
+    std::shared_ptr<testing::RecordingSenderClient> client =
+        std::make_shared<testing::RecordingSenderClient>();
+};
+
+void reportAgainstBaseline(benchmark::State& state, std::vector<double>& ours,
+                           std::vector<double>& raw) {
+    const double oursMedian = median(ours);
+    const double rawMedian = median(raw);
+    state.counters["ours_us"] = oursMedian;
+    state.counters["raw_us"] = rawMedian;
+    state.counters["ratio"] = rawMedian > 0 ? oursMedian / rawMedian : 0;
+}
+
+// Rounds alternate between the nodes and the raw exchange, so both see the same machine.
+void sendOneMessagePerConnection(benchmark::State& state, bool encrypted) {
+    ensureApplication();
+    TwoNodes nodes(encrypted);
+    bench::RawExchange raw("127.0.0.3");
+    const QByteArray body = nodes.plainBody();
+    const QByteArray reply = QByteArrayLiteral("+\r\n.\r\n");
+    std::vector<double> ours;
+    std::vector<double> rawTimes;
+    for (auto _ : state) {
+        const double elapsed = nodes.sendOnce();
+        const auto rawStart = std::chrono::steady_clock::now();
+        if (elapsed < 0 || !raw.run(body, reply, encrypted)) {
+            state.SkipWithError("an exchange did not succeed");
             break;
         }
-        roundTrips.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                .count());
-        bob.node.handled.clear();
+        rawTimes.push_back(microsecondsSince(rawStart));
+        ours.push_back(elapsed);
     }
-    state.counters["messages/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    if (!roundTrips.empty()) {
-        std::nth_element(roundTrips.begin(), roundTrips.begin() + roundTrips.size() / 2,
-                         roundTrips.end());
-        state.counters["median_round_trip_us"] = roundTrips[roundTrips.size() / 2];
-    }
+    reportAgainstBaseline(state, ours, rawTimes);
 }
 
 void sendPlain(benchmark::State& state) {
     sendOneMessagePerConnection(state, false);
 }
-BENCHMARK(sendPlain)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(sendPlain)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void sendEncrypted(benchmark::State& state) {
     sendOneMessagePerConnection(state, true);
 }
-BENCHMARK(sendEncrypted)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(sendEncrypted)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// Bob knows range(0) users, Ann among them: rounds alternate between Bob's real directory and
+// the stand-in that only writes sightings down (the baseline).
+void receiveWithUsers(benchmark::State& state) {
+    ensureApplication();
+    TwoNodes nodes(false);
+    bench::Workgroup group(state.range(0));
+    group.directory->addTCPIP(QStringLiteral("Ann"), QStringLiteral("127.0.0.1"), true, QString(),
+                              QStringLiteral("2.0.1"), QString(), true);
+    group.directory->save();
+    std::vector<double> ours;
+    std::vector<double> standIn;
+    for (auto _ : state) {
+        nodes.bob.node.directory = group.directory.get();
+        const double withDirectory = nodes.sendOnce();
+        nodes.bob.node.directory = &nodes.bob.directory;
+        const double withStandIn = nodes.sendOnce();
+        if (withDirectory < 0 || withStandIn < 0) {
+            state.SkipWithError("the send did not succeed");
+            break;
+        }
+        ours.push_back(withDirectory);
+        standIn.push_back(withStandIn);
+        nodes.bob.directory.sightings.clear();
+    }
+    reportAgainstBaseline(state, ours, standIn);
+}
+BENCHMARK(receiveWithUsers)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(500)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// 100 sends started at once from Ann to Bob, each on its own connection: messages per second
+// until the last result, beside the same number of raw exchanges one after the other.
+void burstOf100(benchmark::State& state) {
+    ensureApplication();
+    TwoNodes nodes(false);
+    bench::RawExchange raw("127.0.0.3");
+    const QByteArray body = nodes.plainBody();
+    constexpr int senders = 100;
+    qint64 failed = 0;
+    std::vector<double> ours;
+    std::vector<double> rawTimes;
+    for (auto _ : state) {
+        const size_t before = nodes.client->finished.size();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < senders; ++i) {
+            nodes.ann.send(*nodes.message, QStringLiteral("127.0.0.2"), QStringLiteral("Bob"),
+                           nodes.client);
+        }
+        if (!waitForResults(*nodes.client, before + senders)) {
+            state.SkipWithError("not every send ended");
+            break;
+        }
+        ours.push_back(microsecondsSince(start));
+        for (size_t i = before; i < nodes.client->finished.size(); ++i) {
+            failed += nodes.client->finished[i].error.isEmpty() ? 0 : 1;
+        }
+        nodes.bob.node.handled.clear();
+        const auto rawStart = std::chrono::steady_clock::now();
+        for (int i = 0; i < senders; ++i) {
+            raw.run(body, QByteArrayLiteral("+\r\n.\r\n"), false);
+        }
+        rawTimes.push_back(microsecondsSince(rawStart));
+    }
+    const double oursMedian = median(ours);
+    const double rawMedian = median(rawTimes);
+    state.counters["messages/s"] = oursMedian > 0 ? senders * 1e6 / oursMedian : 0;
+    state.counters["raw_messages/s"] = rawMedian > 0 ? senders * 1e6 / rawMedian : 0;
+    state.counters["ratio"] = rawMedian > 0 ? oursMedian / rawMedian : 0;
+    state.counters["failed"] = double(failed);
+}
+BENCHMARK(burstOf100)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace pax

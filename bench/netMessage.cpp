@@ -3,6 +3,7 @@
 
 #include "bench/netStatusMessage.h"
 #include "net/TQblockReader.h"
+#include "net/TQbodyParser.h"
 #include "net/TQencryptionHeader.h"
 #include "net/TQencryptionStandard.h"
 #include "net/TQmessage.h"
@@ -64,6 +65,20 @@ void decodePlain(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * body.size());
 }
 BENCHMARK(decodePlain);
+
+// The whole codec round of a status message: its wire bytes built, then read back into a new
+// message as the receiver does.
+void encodeAndDecode(benchmark::State& state) {
+    const auto message = statusMessage();
+    for (auto _ : state) {
+        const QByteArray body = plainBody(*message);
+        TQmessage received;
+        TQbodyParser parser(received, QString(), SystemClock::instance());
+        parser.append(body);
+        benchmark::DoNotOptimize(parser.parse());
+    }
+}
+BENCHMARK(encodeAndDecode);
 
 void encodeEncrypted(benchmark::State& state) {
     const auto message = statusMessage();

@@ -1,56 +1,24 @@
 // Cost of the directory of users at the size of a large workgroup: loading the directory file,
-// merging one sighting of a known user, and saving the whole file (temporary file, flush and
-// rename included).
+// merging one sighting of a known user, saving the whole file (temporary file, flush and rename
+// included), the saves of a scan's replies, and the memory a loaded directory takes per user
+// beside its bytes on disk.
 
-#include "net/TQserializableFactory.h"
-#include "net/TQstuff.h"
-#include "node/TQdestinationList.h"
-#include "tests/net/FakeNode.h"
+#include "bench/workgroup.h"
 
-#include <QDir>
-#include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <malloc.h>
+#include <sys/stat.h>
 
 #include <benchmark/benchmark.h>
 
 namespace pax {
 namespace {
 
-QString userName(qint64 i) {
-    return QStringLiteral("User %1").arg(i);
-}
-
-// A directory of range(0) users with roster data, as a running node keeps it.
-class Workgroup {
-public:
-    explicit Workgroup(qint64 users) {
-        m_node.name = QStringLiteral("Oli");
-        static const auto factory = TQNinitializeNetworking(nullptr);
-        TQdestination::registerCreator(*factory);
-        directory = open();
-        for (qint64 i = 0; i < users; ++i) {
-            directory->addTCPIP(userName(i),
-                                QStringLiteral("127.0.%1.%2").arg(i / 250).arg(i % 250), true,
-                                QString(), QStringLiteral("2.0.1"), QString(), true);
-            directory->changeDataNoRefreshSave(userName(i), QStringLiteral("+t"),
-                                               QStringLiteral("In"), QStringLiteral("1700000000"));
-            directory->changeDataNoRefreshSave(userName(i), QStringLiteral("+n"),
-                                               QStringLiteral("back at three"), QString());
-        }
-        directory->save();
-    }
-
-    std::unique_ptr<TQdestinationList> open() const {
-        const QDir dir(m_folder.path());
-        return std::make_unique<TQdestinationList>(
-            dir.filePath("users"), dir.filePath("deleted names"), dir.filePath("notes"), &m_node);
-    }
-
-    std::unique_ptr<TQdestinationList> directory;
-
-private:
-    QTemporaryDir m_folder;
-    testing::FakeNode m_node;
-};
+using bench::userName;
+using bench::Workgroup;
 
 void loadDirectory(benchmark::State& state) {
     const Workgroup group(state.range(0));
@@ -82,6 +50,67 @@ void saveDirectory(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(saveDirectory)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Heap bytes in use just now.
+size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
+
+// The loaded directory's heap bytes per user, beside the file's bytes per user (the baseline).
+void memoryPerUser(benchmark::State& state) {
+    const Workgroup group(state.range(0));
+    const double users = double(state.range(0));
+    double perUser = 0;
+    for (auto _ : state) {
+        const size_t before = heapInUse();
+        auto loaded = group.open();
+        perUser = double(heapInUse() - before) / users;
+        benchmark::DoNotOptimize(loaded);
+    }
+    const double onDisk = double(QFileInfo(group.filePath()).size()) / users;
+    state.counters["heap_bytes_per_user"] = perUser;
+    state.counters["file_bytes_per_user"] = onDisk;
+    state.counters["ratio"] = perUser / onDisk;
+}
+BENCHMARK(memoryPerUser)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Every save renames a new file into place, so the file's inode tells one save from the next.
+ino_t inodeOf(const QString& path) {
+    struct stat status {};
+    return stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "bench_nodeDirectory";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+}
+
+// The replies of a scan of 254 addresses, each merged and asked to be saved as a ping reply is,
+// range(1) replies arriving in each turn of the event loop: the directory writes per scan
+// (before sightings were saved once per loop turn, every reply wrote the file).
+void scanReplies(benchmark::State& state) {
+    ensureApplication();
+    Workgroup group(state.range(0));
+    const QString file = group.filePath();
+    const int perTurn = int(state.range(1));
+    qint64 writes = 0;
+    for (auto _ : state) {
+        for (int host = 1; host <= 254; ++host) {
+            const ino_t before = inodeOf(file);
+            group.directory->addTCPIP(userName(host), QStringLiteral("127.0.0.%1").arg(host), true,
+                                      QString(), QStringLiteral("2.0.1"), QString(), true);
+            group.directory->saveSoon();
+            if (host % perTurn == 0 || host == 254) {
+                QCoreApplication::processEvents();
+            }
+            writes += inodeOf(file) != before ? 1 : 0;
+        }
+    }
+    state.counters["writes_per_scan"] = double(writes) / double(state.iterations());
+}
+BENCHMARK(scanReplies)->Args({1000, 1})->Args({1000, 16})->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace pax

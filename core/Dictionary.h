@@ -18,7 +18,7 @@ namespace pax {
 class Dictionary {
 public:
     qsizetype count() const { return qsizetype(m_entries.size()); }
-    bool hasKey(const QString& key) const { return m_index.contains(foldedKey(key)); }
+    bool hasKey(const QString& key) const { return positionOf(key) >= 0; }
     // The value under key; nil when absent.
     Variant value(const QString& key) const;
     void setValue(const QString& key, const Variant& value);
@@ -32,8 +32,17 @@ public:
     QStringList keys() const;
 
 private:
+    // Small tables (a message, a user's data) are searched in place, which spares a folded copy
+    // of every key and an index per table; larger ones get the index.
+    static constexpr qsizetype kIndexedFrom = 16;
+
+    // The entry's position, or -1.
+    qsizetype positionOf(const QString& key) const;
+    void buildIndex();
+
     std::vector<std::pair<QString, Variant>> m_entries;
-    QHash<QString, qsizetype> m_index; // folded key -> position in m_entries
+    std::vector<size_t> m_hashes;      // foldedKeyHash of each entry's key, while unindexed
+    QHash<QString, qsizetype> m_index; // folded key -> position; empty below kIndexedFrom
 };
 
 } // namespace pax

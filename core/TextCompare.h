@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace pax {
 
@@ -14,6 +15,11 @@ inline bool textEquals(const QString& a, const QString& b) {
 inline QString foldedKey(const QString& key) {
     return key.toCaseFolded();
 }
+
+// foldedKey(a) == foldedKey(b), without making either when both are ASCII (nearly always).
+bool sameFoldedKey(QStringView a, QStringView b);
+// A hash equal for keys that sameFoldedKey finds equal; made without a copy for ASCII keys.
+size_t foldedKeyHash(QStringView key);
 
 // Position of needle in haystack at or after from, ignoring letter case; -1 when absent.
 inline qsizetype textIndexOf(const QString& haystack, const QString& needle, qsizetype from = 0) {

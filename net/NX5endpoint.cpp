@@ -9,6 +9,7 @@
 #include "net/listenerClient.h"
 #include "net/socketError.h"
 
+#include <QNetworkProxy>
 #include <QTcpSocket>
 
 #include <exception>
@@ -49,6 +50,9 @@ std::shared_ptr<NX5endpoint> NX5endpoint::create(std::shared_ptr<endpointClient>
     made->m_address = address;
     made->m_port = port;
     made->m_bindAddress = context.bindAddress();
+    // Peers are on the local network: asking the system's proxy settings for every connection
+    // costs a lookup on another thread and never finds a proxy worth taking.
+    made->m_socket->setProxy(QNetworkProxy::NoProxy);
     made->watchSocket();
     connect(made->m_socket, &QTcpSocket::connected, made.get(), &NX5endpoint::Event_Connected);
     return made;

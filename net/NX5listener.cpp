@@ -37,6 +37,7 @@ NX5listener::NX5listener(std::weak_ptr<listenerClient> client, qint32 port, TQne
     // Qt takes connections off the system's queue only as fast as they are handed out here, so
     // the ones beyond the limit wait in the system's queue.
     m_server.setMaxPendingConnections(1);
+    m_server.setListenBacklogSize(listenBacklog);
     connect(&m_server, &QTcpServer::newConnection, this, &NX5listener::acceptPending);
     connect(&m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
         Event_Error(socketError::codeOf(error, false));

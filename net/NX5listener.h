@@ -24,6 +24,9 @@ class TQnetContext;
 class NX5listener : public QObject, public listener, public starterClient {
 public:
     static constexpr qsizetype maxConnected = 10;
+    // Connections the system queues for us beyond those; a burst of senders waits there instead
+    // of being turned away and retrying a second later.
+    static constexpr int listenBacklog = 1024;
 
     NX5listener(std::weak_ptr<listenerClient> client, qint32 port, TQnetContext& context);
     ~NX5listener() override;

@@ -20,6 +20,9 @@ public:
     virtual void setUnavailable(const QString& name) = 0;
     // Writes the directory file at once; false when it could not be written.
     virtual bool save() = 0;
+    // Saves the sightings recorded so far once, when the event loop next turns, however often it
+    // is asked meanwhile: a burst of messages or ping replies costs one write.
+    virtual void saveSoon() = 0;
 };
 
 } // namespace pax

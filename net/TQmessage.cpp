@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 
 #include <algorithm>
 #include <exception>
@@ -32,23 +31,32 @@ KeyKind kindOf(const QString& key) {
     if (key.isEmpty()) {
         return KeyKind::Empty;
     }
-    static const QHash<QString, KeyKind> kinds = {
-        {QStringLiteral("plat"), KeyKind::Header},
-        {QStringLiteral("vers"), KeyKind::Header},
-        {QStringLiteral("fromflags"), KeyKind::Header},
-        {QStringLiteral("from"), KeyKind::Header},
-        {QStringLiteral("type"), KeyKind::Header},
-        {QStringLiteral("date"), KeyKind::Date},
-        {QStringLiteral("encscat"), KeyKind::Catalog},
-        {QStringLiteral("encscatmac"), KeyKind::Catalog},
-        {QStringLiteral("encs"), KeyKind::Bundle},
-        {QStringLiteral("encsmac"), KeyKind::Bundle},
+    struct Special {
+        QStringView key;
+        KeyKind kind;
+    };
+    static constexpr Special kSpecial[] = {
+        {u"plat", KeyKind::Header},      {u"vers", KeyKind::Header},
+        {u"fromflags", KeyKind::Header}, {u"from", KeyKind::Header},
+        {u"type", KeyKind::Header},      {u"date", KeyKind::Date},
+        {u"encscat", KeyKind::Catalog},  {u"encscatmac", KeyKind::Catalog},
+        {u"encs", KeyKind::Bundle},      {u"encsmac", KeyKind::Bundle},
     };
     constexpr qsizetype longestSpecialKey = 10;
     if (key.size() > longestSpecialKey) {
         return KeyKind::Other;
     }
-    return kinds.value(foldedKey(key), KeyKind::Other);
+    // Most keys are none of these: the first letter rules them out without comparing.
+    const char16_t first = key.front().unicode();
+    if (first < 0x80 && !QStringView(u"pPvVfFtTdDeE").contains(QChar(first))) {
+        return KeyKind::Other;
+    }
+    for (const Special& special : kSpecial) {
+        if (sameFoldedKey(key, special.key)) {
+            return special.kind;
+        }
+    }
+    return KeyKind::Other;
 }
 
 // Builds the items of an encoding. Consecutive pairs share one text, so only a file starts a new

@@ -218,7 +218,7 @@ void TQreceiveConn::recordSender(qint32 pairNumber, const QString& value) {
         return;
     }
     directory->addTCPIP(value, conn()->getAddress(), true, m_platform, m_version, m_flags, true);
-    directory->save();
+    directory->saveSoon();
 }
 
 void TQreceiveConn::idleTimedOut() {

@@ -246,7 +246,7 @@ void TQsendConn::recordPingReply() {
     }
     directory->addTCPIP(packet.name(), conn()->getAddress(), true, packet.platform(),
                         packet.version(), packet.flags(), true);
-    directory->save();
+    directory->saveSoon();
 }
 
 void TQsendConn::deQueue() {

@@ -37,9 +37,32 @@ TQdestinationList::TQdestinationList(const QString& listFile, const QString& del
         loadOrWriteDefaults();
         dropUnreadableEntries();
     });
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(0);
+    QObject::connect(&m_saveTimer, &QTimer::timeout, [this] {
+        if (m_unsavedSightings) {
+            save();
+        }
+    });
 }
 
-TQdestinationList::~TQdestinationList() = default;
+TQdestinationList::~TQdestinationList() {
+    if (m_saveTimer.isActive() && m_unsavedSightings) {
+        reportFailures(QStringLiteral("TQdestinationList"), [this] { save(); });
+    }
+}
+
+bool TQdestinationList::save() {
+    m_unsavedSightings = false;
+    m_saveTimer.stop();
+    return selfLoadFileHash::save();
+}
+
+void TQdestinationList::saveSoon() {
+    if (m_unsavedSightings && !m_saveTimer.isActive()) {
+        m_saveTimer.start();
+    }
+}
 
 QString TQdestinationList::sharedListFile(const QString& machineFolder) {
     return QDir(PreferencesStuff::preferencesGetOSAppSupportFolder(machineFolder))
@@ -133,6 +156,20 @@ void TQdestinationList::addTCPIP(const helloPacket& hello, const QString& addres
 }
 
 void TQdestinationList::mergeSighting(const QString& name, const QString& address, bool available,
+                                      const QString& platform, const QString& version,
+                                      const QString& flags, bool touch) {
+    // The file changes only when the user's record does (within a second, seeing a user again at
+    // the same address changes nothing).
+    const auto known = destination(name);
+    const QString before = known ? known->serialize() : QString();
+    applySighting(name, address, available, platform, version, flags, touch);
+    const auto after = destination(name);
+    if (after && (after != known || after->serialize() != before)) {
+        m_unsavedSightings = true;
+    }
+}
+
+void TQdestinationList::applySighting(const QString& name, const QString& address, bool available,
                                       const QString& platform, const QString& version,
                                       const QString& flags, bool touch) {
     const double time = touch ? now() : 0;

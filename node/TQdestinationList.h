@@ -10,6 +10,7 @@
 #include "storage/selfLoadFileHash.h"
 
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -73,7 +74,10 @@ public:
     // Clears the flag and saves; observers hear only when the user was available.
     void setUnavailable(const QString& name) override;
     // The directory file at once (the store's save).
-    bool save() override { return selfLoadFileHash::save(); }
+    bool save() override;
+    // A sighting that changed no user's record leaves nothing to save, so it writes nothing; a
+    // save still due when the directory goes is done then.
+    void saveSoon() override;
     // Everybody unavailable, then one refresh of the whole table. Not saved.
     void reset();
     void touch(const QString& name);
@@ -147,6 +151,9 @@ private:
     void mergeSighting(const QString& name, const QString& address, bool available,
                        const QString& platform, const QString& version, const QString& flags,
                        bool touch);
+    void applySighting(const QString& name, const QString& address, bool available,
+                       const QString& platform, const QString& version, const QString& flags,
+                       bool touch);
     void removeUser(const QString& name, double time);
     void renameViaServer(const QString& oldName, const QString& newName);
     void dropUnreadableEntries();
@@ -177,6 +184,8 @@ private:
     std::vector<TQdestinationStatusClient*> m_clients;
     QStringList m_privateKeys;
     std::shared_ptr<const networkInformation> m_networkInformation;
+    bool m_unsavedSightings = false;
+    QTimer m_saveTimer;
 };
 
 } // namespace pax

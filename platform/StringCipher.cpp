@@ -35,7 +35,7 @@ QByteArray cacheKeyOf(const QByteArray& phrase) {
     return digest;
 }
 
-const Key& keyFor(const QString& passPhrase) {
+const Key& derivedKeyFor(const QString& passPhrase) {
     static QHash<QByteArray, Key> cache;
     const QByteArray phrase = passPhrase.toUtf8();
     const QByteArray id = cacheKeyOf(phrase);
@@ -50,6 +50,21 @@ const Key& keyFor(const QString& passPhrase) {
         throw std::runtime_error("out of memory while deriving a key");
     }
     return *cache.insert(id, key);
+}
+
+// A connection seals every piece under the same pass phrase: the last one is remembered as the
+// caller's own text (shared, not copied) beside a copy of its key, so a run of pieces skips
+// hashing it again.
+const Key& keyFor(const QString& passPhrase) {
+    static QString lastPhrase;
+    static Key lastKey{};
+    static bool remembered = false;
+    if (!remembered || passPhrase != lastPhrase) {
+        lastKey = derivedKeyFor(passPhrase);
+        lastPhrase = passPhrase;
+        remembered = true;
+    }
+    return lastKey;
 }
 
 const unsigned char* bytesOf(const QByteArray& data) {

@@ -3,6 +3,7 @@
 #include "platform/macfile/MacResult.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace pax {
 
@@ -10,7 +11,7 @@ FileForkReader::FileForkReader(const QString& path, qint64 offset, qint64 length
     : m_file(path), m_offset(offset), m_length(length) {}
 
 qint32 FileForkReader::open() {
-    // Unbuffered: a read goes straight into the caller's chunk.
+    // Unbuffered: the reader keeps its own, larger buffer.
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         return macResult::fromErrno(errno);
     }
@@ -26,13 +27,34 @@ qint32 FileForkReader::read(char* into, qint64 max, qint64* delivered) {
     if (wanted <= 0) {
         return max > 0 ? macResult::eofErr : macResult::noErr;
     }
-    const qint64 got = m_file.read(into, wanted);
-    if (got < 0) {
-        return macResult::fromErrno(errno);
+    qint64 got = 0;
+    while (got < wanted) {
+        if (m_bufferAt == m_buffer.size() && !refill()) {
+            if (got == 0 && m_readFailed) {
+                return macResult::fromErrno(errno);
+            }
+            break;
+        }
+        const qint64 n = qMin(wanted - got, m_buffer.size() - m_bufferAt);
+        std::memcpy(into + got, m_buffer.constData() + m_bufferAt, size_t(n));
+        m_bufferAt += n;
+        got += n;
     }
     *delivered = got;
     m_position += got;
     return got == 0 ? macResult::eofErr : macResult::noErr;
+}
+
+bool FileForkReader::refill() {
+    // Large reads: a chunk of a few kilobytes each from the system would cost a call each.
+    const qint64 size = qMin(bufferSize, m_length - m_taken);
+    m_buffer.resize(size);
+    const qint64 got = size > 0 ? m_file.read(m_buffer.data(), size) : 0;
+    m_readFailed = got < 0;
+    m_buffer.resize(qMax<qint64>(got, 0));
+    m_taken += m_buffer.size();
+    m_bufferAt = 0;
+    return got > 0;
 }
 
 qint32 FileForkReader::write(const char*, qint64) {

@@ -2,6 +2,7 @@
 
 #include "platform/macfile/OpenFork.h"
 
+#include <QByteArray>
 #include <QFile>
 
 namespace pax {
@@ -21,7 +22,15 @@ public:
     qint32 close() override;
 
 private:
+    static constexpr qint64 bufferSize = 256 * 1024;
+    // Reads the next stretch into the buffer; false at the end or on a failure.
+    bool refill();
+
     QFile m_file;
+    QByteArray m_buffer; // read from the file, not yet delivered from m_bufferAt on
+    qint64 m_bufferAt = 0;
+    qint64 m_taken = 0; // bytes of the fork read from the file so far
+    bool m_readFailed = false;
     qint64 m_offset;
     qint64 m_length;
     qint64 m_position = 0;

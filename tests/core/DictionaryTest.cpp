@@ -28,6 +28,39 @@ TEST(Dictionary, RemovingKeepsTheOrderOfTheRest) {
     EXPECT_EQ(d.keys(), QStringList({"a", "c", "d", "b"}));
 }
 
+// Small tables are searched in place and large ones through an index: both find the same keys,
+// non-ASCII ones included, and stay in step through removals.
+TEST(Dictionary, FindsKeysCaseBlindAtEverySize) {
+    Dictionary d;
+    for (int i = 0; i < 40; ++i) {
+        d.setValue(QStringLiteral("Key%1").arg(i), i);
+        d.setValue(QString::fromUtf8("\u00c4rger%1").arg(i), -i);
+        for (int j = 0; j <= i; j += 7) {
+            ASSERT_EQ(d.value(QStringLiteral("kEY%1").arg(j)).toInteger(), j) << "at size " << i;
+            ASSERT_EQ(d.value(QString::fromUtf8("\u00e4RGER%1").arg(j)).toInteger(), -j);
+        }
+        ASSERT_FALSE(d.hasKey(QStringLiteral("Key%1x").arg(i)));
+    }
+    d.setValue(QString::fromUtf8("\u212a"), 1); // KELVIN SIGN folds to k
+    EXPECT_EQ(d.value(QStringLiteral("k")).toInteger(), 1);
+    EXPECT_EQ(d.value(QStringLiteral("K")).toInteger(), 1);
+
+    for (int i = 0; i < 40; i += 2) {
+        ASSERT_TRUE(d.remove(QStringLiteral("KEY%1").arg(i)));
+    }
+    EXPECT_EQ(d.value(QStringLiteral("key39")).toInteger(), 39);
+    EXPECT_TRUE(d.value(QStringLiteral("key38")).isNil());
+    EXPECT_EQ(d.keyAt(0), QString::fromUtf8("\u00c4rger0"));
+
+    Dictionary small;
+    for (const char* key : {"a", "B", "c"}) {
+        small.setValue(key, QString::fromUtf8(key));
+    }
+    EXPECT_TRUE(small.remove("b"));
+    EXPECT_EQ(small.value("C").toText(), "c");
+    EXPECT_FALSE(small.hasKey("b"));
+}
+
 TEST(Variant, ConvertsLikeTheFramework) {
     EXPECT_EQ(Variant(40).toText(), "40");
     EXPECT_EQ(Variant("12abc").toInteger(), 12);

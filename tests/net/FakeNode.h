@@ -60,6 +60,8 @@ public:
         ++saves;
         return true;
     }
+    // Counted as a save: the real directory only defers and merges them.
+    void saveSoon() override { ++saves; }
 
     std::vector<Sighting> sightings;
     QStringList unavailable;

@@ -3,8 +3,10 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/fileBytes.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 namespace pax {
 namespace {
@@ -205,6 +207,39 @@ TEST_F(TQdestinationListTest, SetUnavailableSavesAndTellsOnlyOfUsersThatWereAvai
     EXPECT_EQ(events, QStringList{"changed ben 2"});
     EXPECT_EQ(writer->writes, 2);
     EXPECT_EQ(entry("Ann")->getStatus(), "2");
+}
+
+TEST_F(TQdestinationListTest, SightingsAreSavedOnceWhenTheLoopTurnsAndOnlyWhenARecordChanged) {
+    open();
+    see(QStringLiteral("Ann"), QStringLiteral("127.0.0.7"));
+    directory->saveSoon();
+    see(QStringLiteral("Ben"), QStringLiteral("127.0.0.8"));
+    directory->saveSoon();
+    EXPECT_EQ(writer->writes, 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return writer->writes > 0; }));
+    EXPECT_EQ(writer->writes, 1);
+    EXPECT_TRUE(fileBytes(path("users")).contains("Ben\r\n"));
+
+    // Seen again in the same second at the same address: no record changed, nothing is due.
+    see(QStringLiteral("ann"), QStringLiteral("127.0.0.7"));
+    directory->saveSoon();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writer->writes, 1);
+    clock.advanceSeconds(1);
+    see(QStringLiteral("Ben"), QStringLiteral("127.0.0.8"));
+    directory->saveSoon();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return writer->writes > 1; }));
+    open();
+    EXPECT_EQ(entry("Ben")->lastTimeSeenByMe, 1700000001);
+
+    // A save still due when the directory goes is done then.
+    see(QStringLiteral("Cal"), QStringLiteral("127.0.0.9"));
+    directory->saveSoon();
+    const auto closingWriter = writer;
+    directory.reset();
+    EXPECT_EQ(closingWriter->writes, 1);
+    open();
+    EXPECT_NE(entry("Cal"), nullptr);
 }
 
 TEST_F(TQdestinationListTest, ResetMakesEverybodyUnavailableInMemoryOnly) {
