@@ -17,6 +17,7 @@ TQencryptionHeader::Parsed withState(State state) {
     return parsed;
 }
 
+// The node's own crypter, else a new one of the type from the node's client (not kept yet).
 std::shared_ptr<TQencryption> chooseCrypter(TQnodeServices& node, const QString& type,
                                             QString& error) {
     if (auto own = node.crypter()) {
@@ -30,7 +31,6 @@ std::shared_ptr<TQencryption> chooseCrypter(TQnodeServices& node, const QString&
             reason.isEmpty() ? QStringLiteral("unknown error while creating decrypter") : reason;
         return nullptr;
     }
-    node.setCrypter(made);
     return made;
 }
 
@@ -93,6 +93,11 @@ qsizetype TQencryptionHeader::getCrypter(TQnodeServices& node, const QByteArray&
     }
     const auto check = chosen->decryptBlock(parsed.checkBlock);
     if (check && *check == TQencryption::checkText()) {
+        // Only a peer that proved the pass phrase switches a plain node to encryption: a forged
+        // header must not make it refuse every plain peer.
+        if (node.crypter() != chosen) {
+            node.setCrypter(chosen);
+        }
         crypter = chosen;
         error.clear();
     } else {

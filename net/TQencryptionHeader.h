@@ -32,7 +32,7 @@ public:
     // needed. Otherwise the count of bytes the header took, with the crypter (error empty) or
     // without one and the reason to refuse the connection in error. The node's own crypter is used
     // whatever type the header names; a node without one asks its client for a crypter of that
-    // type and keeps it, even when the check then fails.
+    // type and keeps it only when the check block decrypts with it.
     static qsizetype getCrypter(TQnodeServices& node, const QByteArray& header,
                                 std::shared_ptr<TQencryption>& crypter, QString& error);
 

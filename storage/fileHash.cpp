@@ -1,6 +1,7 @@
 #include "storage/fileHash.h"
 
 #include "platform/StringCipher.h"
+#include "storage/AtomicFileWriter.h"
 #include "storage/Exceptions.h"
 #include "storage/hashStuff.h"
 #include "storage/logger.h"
@@ -115,6 +116,7 @@ bool fileHash::writeTable(const Encoder& encode) {
 }
 
 bool fileHash::load() {
+    removeStaleTemporaries();
     QByteArray bytes;
     if (!readFile(bytes)) {
         return false;
@@ -124,6 +126,7 @@ bool fileHash::load() {
 }
 
 bool fileHash::loadEncrypted() {
+    removeStaleTemporaries();
     QByteArray bytes;
     if (!readFile(bytes)) {
         return false;
@@ -135,6 +138,12 @@ bool fileHash::loadEncrypted() {
     }
     hashStuff::unserializeHash(*this, QString::fromUtf8(plain));
     return true;
+}
+
+void fileHash::removeStaleTemporaries() const {
+    if (!m_file.isEmpty()) {
+        AtomicFileWriter::removeStaleTemporaries(QFileInfo(m_file).absolutePath());
+    }
 }
 
 bool fileHash::readFile(QByteArray& bytes) const {
