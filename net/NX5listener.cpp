@@ -21,6 +21,8 @@ namespace {
 // closes without sending is noticed, while one that sent its message and closed only its sending
 // side stays, unread, until its turn.
 constexpr qint64 kWaitingReadBuffer = 1;
+// How soon a listener whose slots are all busy looks again for one that may make room.
+constexpr int kRetryMilliseconds = 20;
 
 QString peerOf(const QTcpSocket& socket) {
     bool isIPv4 = false;
@@ -49,6 +51,8 @@ NX5listener::NX5listener(std::weak_ptr<listenerClient> client, qint32 port, TQne
     // the ones beyond the limit wait in the system's queue.
     m_server.setMaxPendingConnections(1);
     connect(&m_server, &QTcpServer::newConnection, this, &NX5listener::acceptPending);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &NX5listener::acceptPending);
     connect(&m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
         Event_Error(socketError::codeOf(error, false));
     });
@@ -131,21 +135,28 @@ void NX5listener::takeWaiting(QTcpSocket* socket) {
 }
 
 void NX5listener::grantSlots() {
-    bool granted = true;
-    while (granted && connectedCount() < maxConnected) {
-        granted = false;
-        for (auto waiting = m_waiting.begin(); waiting != m_waiting.end(); ++waiting) {
-            if (waiting->socket && connectedFrom(waiting->address) < m_maxPerAddress) {
-                const Waiting next = *waiting;
-                m_waiting.erase(waiting);
-                startConnection(next.socket, next.address);
-                granted = true;
-                break;
-            }
+    while (connectedCount() < maxConnected) {
+        // A peer that has begun to send goes before one that only holds a connection open.
+        auto next = std::find_if(m_waiting.begin(), m_waiting.end(), [this](const Waiting& w) {
+            return mayStart(w) && w.socket->bytesAvailable() > 0;
+        });
+        if (next == m_waiting.end()) {
+            next = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                [this](const Waiting& w) { return mayStart(w); });
         }
+        if (next == m_waiting.end()) {
+            break;
+        }
+        const Waiting granted = *next;
+        m_waiting.erase(next);
+        startConnection(granted.socket, granted.address);
     }
     std::erase_if(m_waiting, [](const Waiting& waiting) { return waiting.socket.isNull(); });
     makeRoom();
+}
+
+bool NX5listener::mayStart(const Waiting& waiting) const {
+    return waiting.socket && connectedFrom(waiting.address) < m_maxPerAddress;
 }
 
 void NX5listener::startConnection(QTcpSocket* socket, const QString& address) {
@@ -166,10 +177,8 @@ void NX5listener::makeRoom() {
     if (connectedCount() < maxConnected || !m_makeRoom) {
         return;
     }
-    const bool someoneWaits =
-        std::any_of(m_waiting.cbegin(), m_waiting.cend(), [this](const auto& w) {
-            return w.socket && connectedFrom(w.address) < m_maxPerAddress;
-        });
+    const bool someoneWaits = std::any_of(m_waiting.cbegin(), m_waiting.cend(),
+                                          [this](const Waiting& w) { return mayStart(w); });
     if (!someoneWaits) {
         return;
     }
@@ -182,6 +191,11 @@ void NX5listener::makeRoom() {
                        QStringLiteral(" ended to make room"));
             return;
         }
+    }
+    // None may make room yet (too young, or past their header): look again soon, as nothing
+    // else may happen meanwhile.
+    if (!m_retry.isActive()) {
+        m_retry.start(kRetryMilliseconds);
     }
 }
 

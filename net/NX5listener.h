@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -22,18 +23,18 @@ class TQnetContext;
 
 // The TCP listener on the node port. It listens from its construction, on the context's bind
 // address. Every accepted connection becomes an NX5endpoint announced to the client (not to the
-// listener) once it gets one of maxConnected slots; one peer address holds at most
-// maxPerAddress of them. A connection waits for its slot unread, in the listener's queue (at most
-// maxWaitingPerAddress of one address, the newest beyond are refused) or, while that holds
-// maxWaiting, in the system's. When every slot is taken and a connection waits, the owner is asked
-// to end the oldest connection that may make room.
-// Errors, a failed start among them, are logged and reported to the client from the event loop;
-// the listener never restarts by itself. The context must outlive the listener.
+// listener) once it gets one of maxConnected slots (one that has begun to send first); one peer
+// address holds at most maxPerAddress of them. A connection waits for its slot unread, in the
+// listener's queue (at most maxWaitingPerAddress of one address, the newest beyond are refused) or,
+// while that holds maxWaiting, in the system's. When every slot is taken and a connection waits,
+// the owner is asked to end the oldest connection that may make room. Errors, a failed start among
+// them, are logged and reported to the client from the event loop; the listener never restarts by
+// itself. The context must outlive the listener.
 class NX5listener : public QObject, public listener, public starterClient {
 public:
     static constexpr qsizetype maxConnected = 10;
     static constexpr qsizetype maxWaiting = 64;
-    static constexpr qsizetype maxWaitingPerAddress = 4;
+    static constexpr qsizetype maxWaitingPerAddress = 16;
     // Ends the connection of the endpoint when it may make room (its conversation has not got far);
     // true when it did.
     using MakeRoom = std::function<bool(endpoint& connection)>;
@@ -72,6 +73,7 @@ private:
     void acceptPending();
     void takeWaiting(QTcpSocket* socket);
     void grantSlots();
+    bool mayStart(const Waiting& waiting) const;
     void startConnection(QTcpSocket* socket, const QString& address);
     void makeRoom();
     qsizetype connectedFrom(const QString& address) const;
@@ -89,6 +91,7 @@ private:
     std::vector<Waiting> m_waiting; // accepted, waiting for a slot, oldest first; owned
     qsizetype m_maxPerAddress = maxConnected;
     MakeRoom m_makeRoom;
+    QTimer m_retry;
 };
 
 } // namespace pax

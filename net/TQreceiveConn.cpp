@@ -33,6 +33,7 @@ std::shared_ptr<TQreceiveConn> TQreceiveConn::create(std::shared_ptr<endpoint> c
         conn->setClient(made);
     }
     made->Constructor(kSource, std::move(conn), std::move(queue));
+    made->m_age.start();
     if (options.headerDeadlineMilliseconds > 0) {
         made->m_deadline.reset(new QTimer);
         made->m_deadline->setSingleShot(true);
@@ -42,7 +43,6 @@ std::shared_ptr<TQreceiveConn> TQreceiveConn::create(std::shared_ptr<endpoint> c
                 self->deadlinePassed();
             }
         });
-        made->m_age.start();
         made->armDeadline();
     }
     return made;
@@ -263,6 +263,11 @@ void TQreceiveConn::recordSender(qint32 pairNumber, const QString& value) {
     }
     directory->addTCPIP(value, conn()->getAddress(), true, m_platform, m_version, m_flags, true);
     directory->save();
+}
+
+bool TQreceiveConn::mayMakeRoom() const {
+    return !hasHeader() &&
+           (!m_age.isValid() || m_age.elapsed() >= m_options.slotProtectionMilliseconds);
 }
 
 void TQreceiveConn::received(qint64 bytes) {

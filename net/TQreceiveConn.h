@@ -27,6 +27,9 @@ struct TQreceiveOptions {
     qint64 minimumBytesPerSecond = 4096;    // on average, from the header on
     int replyGraceMilliseconds = 2000;      // for the peer to read the reply before the close
     qsizetype maxPerAddress = 3;            // slots one peer address holds at most
+    // How long a new connection keeps its slot whatever waits, so that under a flood a peer that
+    // sends at once gets its header in before it could be ended to make room.
+    int slotProtectionMilliseconds = 100;
     TQbodyLimits limits;
     // What a plain connection at a node that encrypts may send: a ping.
     TQbodyLimits pingOnlyLimits{4096, 64 * 1024, 0};
@@ -63,6 +66,8 @@ public:
     // The message header has arrived (or the message was answered): the connection is no longer
     // the first to make room for another.
     bool hasHeader() const { return m_headerRead || m_done; }
+    // Without its header and past its protection: the first to be ended when a slot is wanted.
+    bool mayMakeRoom() const;
     const std::shared_ptr<TQmessage>& message() const { return m_msg; }
     // The sender's platform, version and flags, from the first three pairs.
     const QString& platform() const { return m_platform; }

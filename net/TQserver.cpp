@@ -177,7 +177,7 @@ bool TQserver::endToMakeRoom(endpoint& connection) {
             continue;
         }
         const auto receiving = std::static_pointer_cast<TQreceiveConn>(conn);
-        if (receiving->hasHeader()) {
+        if (!receiving->mayMakeRoom()) {
             return false;
         }
         receiving->abort();

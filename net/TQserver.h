@@ -87,7 +87,7 @@ private:
              TQserverFactory& factory, TQnetContext& context);
     static int currentRestartDelay();
     void applySlotPolicy();
-    // Ends the receive connection of the endpoint when it has not got its message header yet.
+    // Ends the receive connection of the endpoint when it may make room (no message header yet).
     bool endToMakeRoom(endpoint& connection);
     template <class Action>
     void guarded(const char* operation, Action&& action);
