@@ -293,6 +293,11 @@ TEST_F(ReceiveConnTest, ANodeThatEncryptsAnswersOnlyPingsOverPlainConnectionsAnd
         << "a bundle is refused before anything is written";
     EXPECT_TRUE(bundles().isEmpty());
     EXPECT_TRUE(directory.sightings.empty());
+
+    accept();
+    deliver("plat\r\n" + QByteArray(5000, 'x'));
+    EXPECT_EQ(peer->writes, QList<QByteArray>{"- line too long\r\n.\r\n"})
+        << "before its type is known, a plain peer may send no more than a ping takes";
 }
 
 TEST_F(ReceiveConnTest, SizesFromTheWireAreBounded) {
