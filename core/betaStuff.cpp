@@ -17,6 +17,7 @@ namespace {
 ReportHost* g_host = nullptr;
 // Set while a report is being made, so a failure inside the logger cannot report itself forever.
 bool g_reporting = false;
+int g_peerInputScopes = 0;
 
 template <class Kind>
 bool is(const std::exception& exception) {
@@ -36,6 +37,18 @@ void setHost(ReportHost* host) {
 
 ReportHost* host() {
     return g_host;
+}
+
+PeerInputScope::PeerInputScope() {
+    ++g_peerInputScopes;
+}
+
+PeerInputScope::~PeerInputScope() {
+    --g_peerInputScopes;
+}
+
+bool readingPeerInput() {
+    return g_peerInputScopes > 0;
 }
 
 QString exceptionKindName(const std::exception& e) {
@@ -74,6 +87,13 @@ void betaException(const std::exception& exception, const QString& location) {
     }
     if (is<EndException>(exception) || is<ThreadEndException>(exception)) {
         return;
+    }
+    if (readingPeerInput()) {
+        // Handlers on the way up report it again: the first report, nearest the cause, stays.
+        if (const auto* failure = dynamic_cast<const PeerInputFailure*>(&exception)) {
+            throw *failure;
+        }
+        throw PeerInputFailure(reportText(exception, location).toStdString());
     }
     const QString report = reportText(exception, location);
     if (!g_host) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <stdexcept>
 
 namespace pax {
 
@@ -34,6 +35,25 @@ QString reportText(const std::exception& exception, const QString& location);
 // Reports an unexpected failure caught at location: logs it at level 1 under "betaException",
 // shows it unless the application is quitting, and quits. A userCancelException is thrown on
 // to the caller; the two end-of-work exceptions are ignored.
+// While one is open, a report is made by no one: betaException throws a PeerInputFailure
+// carrying the report text instead, so that a failure met while reading a peer's input travels
+// to the guard of that peer's connection (which ends the connection and logs at level 3), never
+// to the quitting reporter. Scopes nest; the event handlers of connections open them.
+class PeerInputScope {
+public:
+    PeerInputScope();
+    ~PeerInputScope();
+    PeerInputScope(const PeerInputScope&) = delete;
+    PeerInputScope& operator=(const PeerInputScope&) = delete;
+};
+
+class PeerInputFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+bool readingPeerInput();
+
 void betaException(const std::exception& exception, const QString& location);
 
 } // namespace betaStuff

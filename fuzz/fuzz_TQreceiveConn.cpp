@@ -42,7 +42,7 @@ Outcome receive(const QByteArray& bytes, qsizetype piece, bool nodeEncrypts,
         node.nodeCrypter = std::make_shared<TQencryption>();
     }
     TQreceiveOptions options;
-    options.idleTimeoutMilliseconds = 0;
+    options.headerDeadlineMilliseconds = 0;
     options.limits.maxLine = 4096;
     options.limits.maxMessage = 65536;
     options.limits.maxBundle = 65536;

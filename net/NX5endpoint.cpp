@@ -10,6 +10,7 @@
 #include "net/socketError.h"
 
 #include <QNetworkProxy>
+#include <QSignalBlocker>
 #include <QTcpSocket>
 
 #include <exception>
@@ -99,6 +100,28 @@ QByteArray NX5endpoint::ReadAll() {
 void NX5endpoint::dowrite(const QByteArray& data) {
     if (!m_ended && m_socket->isOpen()) {
         m_socket->write(data);
+        if (m_forListener) {
+            pushOut();
+        }
+    }
+}
+
+void NX5endpoint::pushOut() {
+    // A reply goes to the system at once: once a peer that closed its sending side is read to
+    // its end, Qt closes the socket, and bytes still in Qt's own buffer would be lost. The
+    // socket's events of this flush are raised from the event loop instead, as events are.
+    const qint64 before = m_socket->bytesToWrite();
+    {
+        const QSignalBlocker quiet(m_socket);
+        m_socket->flush();
+    }
+    const qint64 written = before - m_socket->bytesToWrite();
+    if (written > 0) {
+        QMetaObject::invokeMethod(
+            this, [this, written] { Event_SendProgress(written); }, Qt::QueuedConnection);
+    }
+    if (m_socket->state() == QAbstractSocket::UnconnectedState) {
+        scheduleEnd(socketError::closed);
     }
 }
 
@@ -291,6 +314,8 @@ template <class Action>
 void NX5endpoint::guarded(const char* location, Action&& action) {
     // Keeps the endpoint alive even when its last owner lets go inside the handler.
     const std::shared_ptr<NX5endpoint> keep = m_self.lock();
+    // Every event carries, or leads to, what the peer sent.
+    const betaStuff::PeerInputScope peerInput;
     try {
         action();
     } catch (const std::exception& e) {

@@ -62,6 +62,7 @@ public:
 private:
     NX5endpoint(QTcpSocket* socket, TQnetContext& context);
     void watchSocket();
+    void pushOut();
 
     void Event_Connected();
     void Event_DataAvailable();

@@ -14,6 +14,8 @@ const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 const QString kBundleKey = QStringLiteral("encs");
 // What a held pair costs beyond its bytes, so that many tiny pairs are bounded too.
 constexpr qint64 kPairOverhead = 256;
+// Taken bytes are let go once this many have piled up at the buffer's front.
+constexpr qsizetype kReleaseAt = 64 * 1024;
 
 // The number at the start of text: an optional sign, then decimal digits; 0 without digits.
 // False for a negative number or one too large to hold.
@@ -86,11 +88,12 @@ TQbodyParser::Result TQbodyParser::parse() {
             return waitForMore();
         }
         // Bounded whether a line arrives whole or in pieces.
-        if (m_sendMode == Mode::Line && unit.size() > lineLimit()) {
-            fail(QStringLiteral("line too long"));
+        const bool endLine = m_key.isEmpty() && unit == ".";
+        if (m_sendMode == Mode::Line && unit.size() > lineLimit() && !endLine) {
+            fail(lineLimitReason());
             return Result::Failed;
         }
-        const Step step = m_key.isEmpty() ? keyLine(unit) : valueUnit(unit);
+        const Step step = m_key.isEmpty() ? keyLine(unit) : valueUnit(std::move(unit));
         if (step == Step::Failed) {
             return Result::Failed;
         }
@@ -106,6 +109,7 @@ bool TQbodyParser::takeUnit(QByteArray& unit) {
         unit = m_buffer.sliced(m_at, m_lengthOfBlock);
         m_at += m_lengthOfBlock;
         m_scanned = m_at;
+        releaseTaken();
         return true;
     }
     // A long line arriving in small pieces is not searched again from its start each time.
@@ -117,16 +121,26 @@ bool TQbodyParser::takeUnit(QByteArray& unit) {
     unit = m_buffer.sliced(m_at, end - m_at);
     m_at = end + kLineEnd.size();
     m_scanned = m_at;
+    releaseTaken();
     return true;
+}
+
+void TQbodyParser::releaseTaken() {
+    // A large value is not held twice, in the buffer and as its unit, while it is decoded.
+    if (m_at >= kReleaseAt) {
+        m_buffer = m_buffer.sliced(m_at);
+        m_scanned -= m_at;
+        m_at = 0;
+    }
 }
 
 TQbodyParser::Result TQbodyParser::waitForMore() {
     if (m_valStream) {
         return streamPartial() ? Result::NeedMore : Result::Failed;
     }
-    // One byte more than the limit may be the CR of the line's end.
-    if (m_sendMode == Mode::Line && buffered() > lineLimit() + 1) {
-        fail(QStringLiteral("line too long"));
+    // One byte more than the limit may be the CR of the line's end; the end line "." always fits.
+    if (m_sendMode == Mode::Line && buffered() > qMax<qint64>(lineLimit(), 1) + 1) {
+        fail(lineLimitReason());
         return Result::Failed;
     }
     return Result::NeedMore;
@@ -146,6 +160,9 @@ TQbodyParser::Step TQbodyParser::keyLine(const QByteArray& unit) {
         const qint64 limit = isBundle ? m_limits.maxBundle : qint64(m_limits.maxLine);
         if (!readLength(unit.sliced(dot + 1), length) || length > limit) {
             return fail(QStringLiteral("bad block length"));
+        }
+        if (!isBundle && 2 * length > memoryLeft()) {
+            return fail(QStringLiteral("message too large"));
         }
         m_lengthOfBlock = length;
         m_sendMode = Mode::Block;
@@ -172,13 +189,13 @@ TQbodyParser::Step TQbodyParser::openBundle() {
     return Step::Next;
 }
 
-TQbodyParser::Step TQbodyParser::valueUnit(const QByteArray& unit) {
+TQbodyParser::Step TQbodyParser::valueUnit(QByteArray&& unit) {
     if (m_valStream) {
         if (!writeToStream(unit)) {
             return fail(QStringLiteral("unable to store attachment"));
         }
     } else {
-        m_value = unit;
+        m_value = std::move(unit);
     }
     return pairDone();
 }
@@ -191,15 +208,25 @@ TQbodyParser::Step TQbodyParser::pairDone() {
             return Step::Failed;
         }
     } else {
-        m_memory += m_key.size() + m_value.size() + kPairOverhead;
+        const bool empty = m_value.isEmpty();
+        // The bytes go before their text is decoded: a large value is held once at a time.
+        valueText = QString::fromUtf8(std::exchange(m_value, QByteArray()));
+        m_memory += 2 * (m_key.size() + valueText.size()) + kPairOverhead;
         if (m_memory > m_limits.maxMessage) {
             return fail(QStringLiteral("message too large"));
         }
-        valueText = QString::fromUtf8(m_value);
-        m_message.decodeAndSetReceived(m_key, valueText);
+        // A typed value is never empty, so an empty counted one stands for the empty text.
+        if (m_sendMode == Mode::Block && empty) {
+            m_message.setEmptyReceived(m_key);
+        } else {
+            m_message.decodeAndSetReceived(m_key, valueText);
+        }
     }
     if (m_pairHandler) {
-        m_pairHandler(m_pairsRead, m_key, valueText);
+        if (const QString refusal = m_pairHandler(m_pairsRead, m_key, valueText);
+            !refusal.isEmpty()) {
+            return fail(refusal);
+        }
     }
     m_key.clear();
     m_value.clear();
@@ -225,7 +252,7 @@ bool TQbodyParser::streamPartial() {
     if (m_sendMode == Mode::Line) {
         length = decodablePrefix(m_buffer, m_at);
         if (length > lineLimit()) {
-            fail(QStringLiteral("line too long"));
+            fail(lineLimitReason());
             return false;
         }
     }
@@ -242,7 +269,21 @@ bool TQbodyParser::streamPartial() {
 }
 
 qint64 TQbodyParser::lineLimit() const {
-    return m_valStream ? m_limits.maxBundle - m_streamed : qint64(m_limits.maxLine);
+    if (m_valStream) {
+        return m_limits.maxBundle - m_streamed;
+    }
+    // The line's text will take two bytes a character.
+    return qMin(qint64(m_limits.maxLine), memoryLeft() / 2);
+}
+
+QString TQbodyParser::lineLimitReason() const {
+    return m_valStream || m_limits.maxLine <= memoryLeft() / 2
+               ? QStringLiteral("line too long")
+               : QStringLiteral("message too large");
+}
+
+qint64 TQbodyParser::memoryLeft() const {
+    return qMax<qint64>(0, m_limits.maxMessage - m_memory - 2 * m_key.size() - kPairOverhead);
 }
 
 bool TQbodyParser::writeToStream(const QByteArray& bytes) {

@@ -13,7 +13,9 @@ namespace pax {
 class Clock;
 class TQmessage;
 
-// The sizes a received message body may reach.
+// The sizes a received message body may reach. Held text counts as the memory it takes (two bytes
+// a character), the line being read included, so a parser holds at most about
+// maxMessage + 2 * maxLine bytes at its peak.
 struct TQbodyLimits {
     qsizetype maxLine = 4 * 1024 * 1024;                   // a line, or a counted value in memory
     qint64 maxMessage = 16 * 1024 * 1024;                  // the pairs held in memory, together
@@ -30,8 +32,9 @@ public:
     using Limits = TQbodyLimits;
     enum class Result { NeedMore, End, Failed };
     // Told of each completed pair, numbered from 1, with its value as text ("" for a bundle).
+    // "" goes on; any other text refuses the message with it.
     using PairHandler =
-        std::function<void(qint32 number, const QString& key, const QString& value)>;
+        std::function<QString(qint32 number, const QString& key, const QString& value)>;
     // Asked before a bundle is stored: "" allows it, any other text refuses the message with it.
     using BundleCheck = std::function<QString()>;
 
@@ -42,6 +45,8 @@ public:
     TQbodyParser& operator=(const TQbodyParser&) = delete;
 
     void setPairHandler(PairHandler handler) { m_pairHandler = std::move(handler); }
+    // Tighter limits from now on (a connection that may only ping).
+    void setLimits(const Limits& limits) { m_limits = limits; }
     void setBundleCheck(BundleCheck check) { m_bundleCheck = std::move(check); }
 
     // Bytes after the end or a failure are ignored.
@@ -60,15 +65,19 @@ private:
     enum class Step { Next, End, Failed };
 
     bool takeUnit(QByteArray& unit);
+    void releaseTaken();
     Result waitForMore();
     Step keyLine(const QByteArray& unit);
     Step openBundle();
-    Step valueUnit(const QByteArray& unit);
+    Step valueUnit(QByteArray&& unit);
     Step pairDone();
     Step closeBundle();
     bool streamPartial();
-    // Bytes the line being read may still take.
+    // Bytes the line being read may still take, and why it may take no more.
     qint64 lineLimit() const;
+    QString lineLimitReason() const;
+    // Bytes of memory held pairs may still take.
+    qint64 memoryLeft() const;
     bool writeToStream(const QByteArray& bytes);
     Step fail(const QString& reason);
     void dropBundle();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/endpointClient.h"
+#include "core/betaStuff.h"
 
 #include <QString>
 
@@ -48,10 +49,12 @@ protected:
     // Detaches from the endpoint and leaves the queue; a second call does nothing.
     virtual void deQueue();
 
-    // Runs action; a failure inside it ends this connection, logged under location.
+    // Runs action; a failure inside it ends this connection, logged under location. What the
+    // peer sent never reaches the quitting reporter from here.
     template <class Action>
     void guarded(const QString& location, Action&& action) {
         const auto keep = weak_from_this().lock();
+        const betaStuff::PeerInputScope peerInput;
         try {
             action();
         } catch (const std::exception& e) {

@@ -17,8 +17,7 @@ TQencryptionHeader::Parsed withState(State state) {
     return parsed;
 }
 
-// The node's own crypter, or a new one of the type from the node's client; the new one is not
-// kept yet.
+// The node's own crypter, else a new one of the type from the node's client (not kept yet).
 std::shared_ptr<TQencryption> chooseCrypter(TQnodeServices& node, const QString& type,
                                             QString& error) {
     if (auto own = node.crypter()) {
@@ -93,8 +92,9 @@ qsizetype TQencryptionHeader::getCrypter(TQnodeServices& node, const QByteArray&
     }
     const auto check = chosen->decryptBlock(parsed.checkBlock);
     if (check && *check == TQencryption::checkText()) {
-        // Adopted only now: a forged header must not make the node refuse every plain peer.
-        if (!node.crypter()) {
+        // Only a peer that proved the pass phrase switches a plain node to encryption: a forged
+        // header must not make it refuse every plain peer.
+        if (node.crypter() != chosen) {
             node.setCrypter(chosen);
         }
         crypter = chosen;

@@ -77,7 +77,7 @@ public:
         m_text += QString::number(length);
         m_text += kLineEnd;
         flush();
-        m_items.append(TQmessageItem{QByteArray(), file});
+        m_items.append(TQmessageItem{QByteArray(), file, length});
         m_size += length;
     }
 
@@ -99,7 +99,7 @@ private:
         if (!m_text.isEmpty()) {
             QByteArray bytes = m_text.toUtf8();
             m_size += bytes.size();
-            m_items.append(TQmessageItem{std::move(bytes), nullptr});
+            m_items.append(TQmessageItem{std::move(bytes), nullptr, 0});
             m_text.clear();
         }
     }
@@ -109,7 +109,21 @@ private:
     qint64 m_size = 0;
 };
 
+// A receiver reads a "." in a key line as the start of a byte count, and a line break or other
+// control character would cut or bend the key line.
+bool isWritableKey(const QString& key) {
+    return !key.isEmpty() && std::none_of(key.cbegin(), key.cend(), [](QChar c) {
+        return c == u'.' || c.unicode() < 0x20 || c.unicode() == 0x7f;
+    });
+}
+
 void encodePair(Encoder& encoder, const QString& key, const Variant& value, bool pathsOnly) {
+    if (!isWritableKey(key)) {
+        TQNlog(3, QStringLiteral("TQmessage"),
+               QStringLiteral("pair left out, its key cannot be written: \"") +
+                   stringUtilities::escapeForLog(key) + u'"');
+        return;
+    }
     switch (kindOf(key)) {
     case KeyKind::Header:
         encoder.addPair(key, value.toText());
@@ -290,6 +304,12 @@ void TQmessage::decodeAndSet(const QString& key, const QString& value) {
 void TQmessage::decodeAndSetReceived(const QString& key, const QString& value) {
     if (kindOf(key) != KeyKind::Bundle) {
         decodeAndSet(key, value);
+    }
+}
+
+void TQmessage::setEmptyReceived(const QString& key) {
+    if (kindOf(key) != KeyKind::Bundle) {
+        set(key, QString());
     }
 }
 

@@ -17,10 +17,12 @@ namespace pax {
 class TQnodeServices;
 
 // One item of a message's wire form: the bytes of a run of consecutive text pairs, or a file
-// whose raw bytes follow the text before it.
+// whose raw bytes follow the text before it. A file item goes out with exactly the length its key
+// line announced.
 struct TQmessageItem {
     QByteArray text;
     std::shared_ptr<fileRef> file; // set for a file item, whose text is then empty
+    qint64 length = 0;             // a file item's length when it was encoded
     bool isFile() const { return file != nullptr; }
 };
 using TQencodedMessage = QList<TQmessageItem>;
@@ -51,7 +53,8 @@ public:
 
     // The wire items, built anew and kept until the next build. With pathsOnly, files are written
     // as their paths (the stored form) and the result is a single text item. The platform text
-    // does not change the result.
+    // does not change the result. A pair whose key is empty or holds "." or a control character
+    // cannot be read back, so it is left out and logged at level 3.
     const TQencodedMessage& buildEncodedMessage(const QString& platform, bool pathsOnly);
     const TQencodedMessage& encodedMessage() const { return m_encodedMessage; }
     // Bytes of the last encoding: its text items plus its files.
@@ -70,6 +73,8 @@ public:
     // The same for a pair read from a peer. A bundle arrives only as streamed bytes, so a bundle
     // key carrying a path is dropped: a peer never names a local file.
     void decodeAndSetReceived(const QString& key, const QString& value);
+    // A pair read from a peer whose value was counted as zero bytes: the key gets the empty text.
+    void setEmptyReceived(const QString& key);
 
     // Sets "encsCat" to the catalog and, when the bundle file exists, "encs" to the bundle.
     void setAttachments(const std::shared_ptr<fileRef>& bundle,

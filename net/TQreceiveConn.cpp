@@ -13,6 +13,8 @@
 #include "net/TQstuff.h"
 #include "net/endpoint.h"
 
+#include <limits>
+
 namespace pax {
 
 namespace {
@@ -31,16 +33,17 @@ std::shared_ptr<TQreceiveConn> TQreceiveConn::create(std::shared_ptr<endpoint> c
         conn->setClient(made);
     }
     made->Constructor(kSource, std::move(conn), std::move(queue));
-    if (options.idleTimeoutMilliseconds > 0) {
-        made->m_idle.reset(new QTimer);
-        made->m_idle->setSingleShot(true);
+    made->m_age.start();
+    if (options.headerDeadlineMilliseconds > 0) {
+        made->m_deadline.reset(new QTimer);
+        made->m_deadline->setSingleShot(true);
         std::weak_ptr<TQreceiveConn> weak = made;
-        QObject::connect(made->m_idle.get(), &QTimer::timeout, [weak] {
+        QObject::connect(made->m_deadline.get(), &QTimer::timeout, [weak] {
             if (const auto self = weak.lock()) {
-                self->idleTimedOut();
+                self->deadlinePassed();
             }
         });
-        made->m_idle->start(options.idleTimeoutMilliseconds);
+        made->armDeadline();
     }
     return made;
 }
@@ -50,8 +53,8 @@ TQreceiveConn::TQreceiveConn(TQnodeServices& node, Options options)
       m_msg(std::make_shared<TQmessage>(node.attachmentsFolder())),
       m_parser(std::make_unique<TQbodyParser>(*m_msg, node.attachmentsFolder(), node.clock(),
                                               options.limits)) {
-    m_parser->setPairHandler([this](qint32 number, const QString&, const QString& value) {
-        recordSender(number, value);
+    m_parser->setPairHandler([this](qint32 number, const QString& key, const QString& value) {
+        return pairRead(number, key, value);
     });
     // A plain peer at a node that encrypts never gets to fill the disk.
     m_parser->setBundleCheck([this] {
@@ -90,6 +93,32 @@ void TQreceiveConn::reply(const QByteArray& bytes) {
     if (conn()) {
         conn()->dowrite(bytes);
     }
+    // The reply gets as long to go out as the header had to come in.
+    if (m_deadline) {
+        m_deadline->start(m_options.headerDeadlineMilliseconds);
+    }
+}
+
+void TQreceiveConn::endpointSendComplete(endpoint& source) {
+    TQconn::endpointSendComplete(source);
+    if (!m_replied || m_closing) {
+        return;
+    }
+    // A peer that keeps the connection open after its reply holds no slot: it has a moment to
+    // read the reply, then the connection closes in order.
+    m_closing = true;
+    std::weak_ptr<TQreceiveConn> weak = std::static_pointer_cast<TQreceiveConn>(shared_from_this());
+    QTimer::singleShot(m_options.replyGraceMilliseconds, [weak] {
+        if (const auto self = weak.lock()) {
+            self->endAfterGrace();
+        }
+    });
+}
+
+void TQreceiveConn::endAfterGrace() {
+    if (isQueued() && conn()) {
+        conn()->closeConnection();
+    }
 }
 
 void TQreceiveConn::endpointDataAvailable(endpoint& source) {
@@ -98,10 +127,8 @@ void TQreceiveConn::endpointDataAvailable(endpoint& source) {
         return;
     }
     guarded(m_label + QStringLiteral(" TQreceiveConn:dataAvailable"), [this, &source] {
-        if (m_idle) {
-            m_idle->start();
-        }
         const QByteArray bytes = source.ReadAll();
+        received(bytes.size());
         if (m_blocks) {
             m_blocks->append(bytes);
             handleEncryptedData();
@@ -139,6 +166,9 @@ void TQreceiveConn::readFirstBytes(const QByteArray& bytes) {
 void TQreceiveConn::startPlain() {
     m_firstRead = false;
     m_plainAtEncryptingNode = m_node.crypter() != nullptr;
+    if (m_plainAtEncryptingNode) {
+        m_parser->setLimits(m_options.pingOnlyLimits);
+    }
     m_parser->append(std::exchange(m_firstBytes, QByteArray()));
     handleData();
 }
@@ -193,6 +223,20 @@ void TQreceiveConn::messageEnded() {
     m_done = true;
 }
 
+QString TQreceiveConn::pairRead(qint32 pairNumber, const QString& key, const QString& value) {
+    recordSender(pairNumber, value);
+    if (m_headerRead || !textEquals(key, QStringLiteral("type"))) {
+        return QString();
+    }
+    m_headerRead = true;
+    armDeadline();
+    // Without the pass phrase a peer gets no further than saying what it sends.
+    if (m_plainAtEncryptingNode && !textEquals(value, QStringLiteral("ping"))) {
+        return QStringLiteral("encryption required");
+    }
+    return QString();
+}
+
 void TQreceiveConn::recordSender(qint32 pairNumber, const QString& value) {
     switch (pairNumber) {
     case 1:
@@ -221,12 +265,38 @@ void TQreceiveConn::recordSender(qint32 pairNumber, const QString& value) {
     directory->saveSoon();
 }
 
-void TQreceiveConn::idleTimedOut() {
+bool TQreceiveConn::mayMakeRoom() const {
+    return !hasHeader() &&
+           (!m_age.isValid() || m_age.elapsed() >= m_options.slotProtectionMilliseconds);
+}
+
+void TQreceiveConn::received(qint64 bytes) {
+    if (m_headerRead) {
+        m_bytesSinceHeader += bytes;
+        armDeadline();
+    }
+}
+
+void TQreceiveConn::armDeadline() {
+    if (!m_deadline || m_done) {
+        return;
+    }
+    // Bytes earn time at the minimum rate; they never restart the clock.
+    qint64 allowed = m_options.headerDeadlineMilliseconds;
+    if (m_headerRead && m_options.minimumBytesPerSecond > 0) {
+        allowed += m_bytesSinceHeader * 1000 / m_options.minimumBytesPerSecond;
+    }
+    const qint64 left = allowed - m_age.elapsed();
+    m_deadline->start(int(qBound(qint64(0), left, qint64(std::numeric_limits<int>::max()))));
+}
+
+void TQreceiveConn::deadlinePassed() {
     if (!isQueued()) {
         return;
     }
     TQNlog(5, kSource,
-           QStringLiteral("closing idle connection from ") +
+           (m_replied ? QStringLiteral("reply not taken, closing connection from ")
+                      : QStringLiteral("too slow, closing connection from ")) +
                (conn() ? conn()->getPrintableAddress() : QString()));
     abort();
 }

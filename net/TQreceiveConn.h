@@ -5,6 +5,7 @@
 #include "net/laterDeleter.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 
@@ -18,17 +19,27 @@ class TQencryption;
 class TQmessage;
 class TQnodeServices;
 
-// How a receive connection guards itself against its peer.
+// How a receive connection guards itself against its peer. A connection holds a slot of the
+// listener only while it makes progress: its deadline is not pushed back by any byte, only earned
+// by bytes at the minimum rate once the message header (up to its "type" pair) has arrived.
 struct TQreceiveOptions {
-    int idleTimeoutMilliseconds = 120000; // 0: never
+    int headerDeadlineMilliseconds = 15000; // for the message header; 0: no deadline at all
+    qint64 minimumBytesPerSecond = 4096;    // on average, from the header on
+    int replyGraceMilliseconds = 2000;      // for the peer to read the reply before the close
+    qsizetype maxPerAddress = 3;            // slots one peer address holds at most
+    // How long a new connection keeps its slot whatever waits, so that under a flood a peer that
+    // sends at once gets its header in before it could be ended to make room.
+    int slotProtectionMilliseconds = 100;
     TQbodyLimits limits;
+    // What a plain connection at a node that encrypts may send: a ping.
+    TQbodyLimits pingOnlyLimits{4096, 64 * 1024, 0};
 };
 
 // The receiving end of a node conversation: reads an optional encryption header and then the
 // message body (decrypting its blocks), records the sender from the first four pairs, hands the
 // finished message to the node and lets the node answer through the reply operations. Replies
-// are always in clear. It never closes the socket after a reply: the sender does, and an idle
-// connection is closed after a time-out. The node must outlive the connection.
+// are always in clear. Once its reply went out the connection closes after a short grace, also
+// when the sender does not; one that misses its deadline is ended. The node must outlive it.
 class TQreceiveConn : public TQconn {
 public:
     using Options = TQreceiveOptions;
@@ -46,11 +57,17 @@ public:
     void returnError(const QString& text);
 
     void endpointDataAvailable(endpoint& source) override;
+    void endpointSendComplete(endpoint& source) override;
 
     const QString& label() const { return m_label; }
     // The message was handed over or refused; later input is not read.
     bool isDone() const { return m_done; }
     bool isEncrypted() const { return m_crypter != nullptr; }
+    // The message header has arrived (or the message was answered): the connection is no longer
+    // the first to make room for another.
+    bool hasHeader() const { return m_headerRead || m_done; }
+    // Without its header and past its protection: the first to be ended when a slot is wanted.
+    bool mayMakeRoom() const;
     const std::shared_ptr<TQmessage>& message() const { return m_msg; }
     // The sender's platform, version and flags, from the first three pairs.
     const QString& platform() const { return m_platform; }
@@ -65,9 +82,13 @@ private:
     void handleEncryptedData();
     void handleData();
     void messageEnded();
+    QString pairRead(qint32 pairNumber, const QString& key, const QString& value);
     void recordSender(qint32 pairNumber, const QString& value);
-    void idleTimedOut();
+    void received(qint64 bytes);
+    void armDeadline();
+    void deadlinePassed();
     void reply(const QByteArray& bytes);
+    void endAfterGrace();
 
     TQnodeServices& m_node;
     Options m_options;
@@ -86,7 +107,11 @@ private:
     QString m_version;
     QString m_flags;
     QString m_label;
-    std::unique_ptr<QTimer, laterDeleter> m_idle;
+    bool m_headerRead = false;
+    qint64 m_bytesSinceHeader = 0;
+    QElapsedTimer m_age;
+    bool m_closing = false;
+    std::unique_ptr<QTimer, laterDeleter> m_deadline;
 };
 
 } // namespace pax

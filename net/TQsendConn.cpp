@@ -93,7 +93,9 @@ void TQsendConn::endpointConnected(endpoint& source) {
         m_mySendProgressTimer.reset(new sendProgressTimer(
             std::static_pointer_cast<TQsendConn>(shared_from_this()), m_label, m_node.clock()));
         if (m_crypter) {
-            source.dowrite(TQencryptionHeader::build(*m_crypter));
+            const QByteArray header = TQencryptionHeader::build(*m_crypter);
+            m_wireLedger.record(header.size(), 0);
+            source.dowrite(header);
         }
         writeMessage();
     });
@@ -125,22 +127,25 @@ void TQsendConn::writeMessage() {
                 write(sealed(item.text));
                 return;
             }
-        } else if (openFile(*item.file)) {
-            writeFileBlock();
+        } else if (item.length > 0) {
+            if (openFile(item)) {
+                writeFileBlock();
+            }
             return;
         }
     }
 }
 
-bool TQsendConn::openFile(const fileRef& file) {
-    // A file that is missing, empty or unreadable is skipped: nothing of it is written.
-    auto opened = std::make_unique<QFile>(file.path());
-    const qint64 length = opened->size();
-    if (length <= 0 || !opened->open(QIODevice::ReadOnly)) {
+bool TQsendConn::openFile(const TQmessageItem& item) {
+    // The key line announced the length: other bytes than exactly those would be read by the
+    // peer as further pairs.
+    auto opened = std::make_unique<QFile>(item.file->path());
+    if (opened->size() != item.length || !opened->open(QIODevice::ReadOnly)) {
+        failSend(QStringLiteral("attachment changed before it was sent"));
         return false;
     }
     m_curFile = std::move(opened);
-    m_remainingFileLen = length;
+    m_remainingFileLen = item.length;
     return true;
 }
 
@@ -151,10 +156,18 @@ void TQsendConn::writeFileBlock() {
     if (m_remainingFileLen <= 0) {
         m_curFile.reset();
     }
-    // A read that gives nothing writes nothing: the send stalls and the watchdog ends it.
-    if (!bytes.isEmpty()) {
-        write(sealed(bytes));
+    if (bytes.size() != n) {
+        failSend(QStringLiteral("attachment changed before it was sent"));
+        return;
     }
+    write(sealed(bytes));
+}
+
+void TQsendConn::failSend(const QString& text) {
+    TQNlog(3, m_label + QStringLiteral(" TQsendConn"), text);
+    m_done = true;
+    m_error = text;
+    TQconn::abort();
 }
 
 void TQsendConn::write(const QByteArray& data) {
@@ -169,15 +182,18 @@ void TQsendConn::write(const QByteArray& data) {
     m_pendingWriteData = data.sliced(qMax<qint64>(space, 0));
 }
 
-QByteArray TQsendConn::sealed(const QByteArray& plain) const {
-    return m_crypter ? m_crypter->encryptForSend(plain) : plain;
+QByteArray TQsendConn::sealed(const QByteArray& plain) {
+    QByteArray wire = m_crypter ? m_crypter->encryptForSend(plain) : plain;
+    m_wireLedger.record(wire.size(), plain.size());
+    return wire;
 }
 
 void TQsendConn::endpointSendProgress(qint64 bytesSent, qint64 bytesLeft) {
     Q_UNUSED(bytesLeft);
     guarded(QStringLiteral("TQsendConn.endPointSendProgress"), [this, bytesSent] {
+        const qint64 messageBytes = m_wireLedger.sent(bytesSent);
         if (m_transferProgress) {
-            m_transferProgress->increaseSent(m_progressID, bytesSent);
+            m_transferProgress->increaseSent(m_progressID, messageBytes);
         }
         if (m_mySendProgressTimer) {
             m_mySendProgressTimer->sendProgressFired();

@@ -2,6 +2,7 @@
 
 #include "net/TQconn.h"
 #include "net/TQmessage.h"
+#include "net/TQwireLedger.h"
 #include "net/laterDeleter.h"
 #include "net/sendProgressTimer.h"
 
@@ -67,10 +68,13 @@ private:
     void init(TQmessage& message, TQaddress& address, const QString& platform,
               TQtransferProgress* progress);
     void writeMessage();
-    bool openFile(const fileRef& file);
+    bool openFile(const TQmessageItem& item);
     void writeFileBlock();
+    // Ends the send at once, reported with text as its error.
+    void failSend(const QString& text);
     void write(const QByteArray& data);
-    QByteArray sealed(const QByteArray& plain) const;
+    // The wire bytes of a piece of the message, recorded for the progress count.
+    QByteArray sealed(const QByteArray& plain);
     void readReply();
     void interpretReply();
     void refuse(const QString& text);
@@ -98,6 +102,7 @@ private:
     QString m_label;
     std::unique_ptr<sendProgressTimer, laterDeleter> m_mySendProgressTimer;
     QString m_VKtype;
+    TQwireLedger m_wireLedger;
 };
 
 } // namespace pax

@@ -66,6 +66,7 @@ void TQserver::restartIPListener() {
 void TQserver::startIPlistener() {
     if (!m_listenerIP) {
         m_listenerIP = std::make_shared<NX5listener>(weak_from_this(), m_port, m_context);
+        applySlotPolicy();
         return;
     }
     m_listenerIP->setPort(m_port);
@@ -152,6 +153,38 @@ void TQserver::setPort(qint32 port) {
 
 QString TQserver::getLocalIPaddress() const {
     return m_listenerIP ? m_listenerIP->getLocalIPaddress() : QString();
+}
+
+void TQserver::setReceiveOptions(const TQreceiveConn::Options& options) {
+    m_receiveOptions = options;
+    applySlotPolicy();
+}
+
+void TQserver::applySlotPolicy() {
+    if (!m_listenerIP) {
+        return;
+    }
+    std::weak_ptr<TQserver> weak = weak_from_this();
+    m_listenerIP->setSlotPolicy(m_receiveOptions.maxPerAddress, [weak](endpoint& connection) {
+        const auto self = weak.lock();
+        return self && self->endToMakeRoom(connection);
+    });
+}
+
+bool TQserver::endToMakeRoom(endpoint& connection) {
+    for (const auto& conn : m_receiveQ->connections()) {
+        if (conn->conn().get() != &connection) {
+            continue;
+        }
+        const auto receiving = std::static_pointer_cast<TQreceiveConn>(conn);
+        if (!receiving->mayMakeRoom()) {
+            return false;
+        }
+        receiving->abort();
+        return true;
+    }
+    // Not one of this queue's conversations (an older queue's, or none).
+    return false;
 }
 
 void TQserver::stopReceives() {

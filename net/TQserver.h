@@ -63,7 +63,8 @@ public:
     QString getLocalIPaddress() const;
     // Starts a new receive queue; running receive connections still leave the old one.
     void stopReceives();
-    void setReceiveOptions(const TQreceiveConn::Options& options) { m_receiveOptions = options; }
+    // The deadlines, limits and the slots one peer address may hold, for later connections.
+    void setReceiveOptions(const TQreceiveConn::Options& options);
 
     void listenerClose() override;
     void listenerBound() override;
@@ -85,6 +86,9 @@ private:
     TQserver(qint32 port, TQnodeServices& node, bool useUDP, bool useBonjour,
              TQserverFactory& factory, TQnetContext& context);
     static int currentRestartDelay();
+    void applySlotPolicy();
+    // Ends the receive connection of the endpoint when it may make room (no message header yet).
+    bool endToMakeRoom(endpoint& connection);
     template <class Action>
     void guarded(const char* operation, Action&& action);
 

@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "core/reportFailures.h"
 #include "platform/privateFolder.h"
+#include "platform/AtomicFileWriter.h"
 #include "storage/fHashNames.h"
 
 #include <QDir>
@@ -33,15 +34,21 @@ fHash::fHash(const QString& folder, const QString& creator, const QString& fileT
 }
 
 void fHash::init() {
-    reportFailures(QStringLiteral("fHash.init"), [&] { makePrivateFolder(m_root); });
+    reportFailures(QStringLiteral("fHash.init"), [&] {
+        makePrivateFolder(m_root);
+        AtomicFileWriter::removeStaleTemporaries(m_root);
+    });
 }
 
 void fHash::setFileWriter(std::shared_ptr<FileWriter> writer) {
     m_writer = writer ? std::move(writer) : defaultFileWriter();
 }
 
-QStringList fHash::itemNames() const {
-    return QDir(m_root).entryList(kEveryItem, QDir::Name);
+QStringList fHash::itemNames(QDir::SortFlags order) const {
+    QStringList names = QDir(m_root).entryList(kEveryItem, order);
+    // A save's temporary file is no key, not even for the moment it exists.
+    names.removeIf([](const QString& name) { return AtomicFileWriter::isTemporaryName(name); });
+    return names;
 }
 
 QString fHash::existingPath(const QString& key) const {
@@ -54,7 +61,8 @@ QString fHash::existingPath(const QString& key) const {
     QDirIterator items(m_root, kEveryItem);
     while (items.hasNext()) {
         items.next();
-        if (textEquals(fHashNames::keyOf(items.fileName()), key)) {
+        if (!AtomicFileWriter::isTemporaryName(items.fileName()) &&
+            textEquals(fHashNames::keyOf(items.fileName()), key)) {
             return items.filePath();
         }
     }
@@ -80,7 +88,7 @@ QString fHash::pathForWriting(const QString& key) const {
 
 qsizetype fHash::len() const {
     return reportFailures(QStringLiteral("fHash.len"), qsizetype(0),
-                          [&] { return QDir(m_root).entryList(kEveryItem, QDir::NoSort).size(); });
+                          [&] { return itemNames(QDir::NoSort).size(); });
 }
 
 QString fHash::nthKey(qsizetype index) const {

@@ -3,6 +3,7 @@
 #include "core/hash.h"
 #include "platform/FileWriter.h"
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,8 @@ class logger;
 
 // A hash kept as a folder with one file per key, holding the value's typed line; nothing is
 // held in memory and every operation goes to the disk (set is on disk when it returns). Every
-// item in the folder counts as a key, foreign files and subfolders included. Keys compare
+// item in the folder counts as a key, foreign files and subfolders included, except the temporary
+// files of saves; stale ones that a crash left are removed by init. Keys compare
 // without letter case; a key's file keeps the spelling it was first written with.
 // Unexpected failures are reported to betaStuff under "fHash.<operation>".
 class fHash : public hash {
@@ -49,7 +51,8 @@ public:
     void setLog(logger* log) { m_log = log; }
 
 private:
-    QStringList itemNames() const;
+    // The folder's items but the temporary files of saves.
+    QStringList itemNames(QDir::SortFlags order = QDir::Name) const;
     // The path of the key's existing item, or "" when it has none.
     QString existingPath(const QString& key) const;
     // The path for writing the key: its existing item, else its own name; "" when refused.

@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "platform/StringCipher.h"
 #include "storage/FileTypes.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -116,6 +117,7 @@ bool fileHash::writeTable(const Encoder& encode) {
 }
 
 bool fileHash::load() {
+    removeStaleTemporaries();
     QByteArray bytes;
     if (!readFile(bytes)) {
         return false;
@@ -125,6 +127,7 @@ bool fileHash::load() {
 }
 
 bool fileHash::loadEncrypted() {
+    removeStaleTemporaries();
     QByteArray bytes;
     if (!readFile(bytes)) {
         return false;
@@ -136,6 +139,12 @@ bool fileHash::loadEncrypted() {
     }
     hashStuff::unserializeHash(*this, QString::fromUtf8(plain));
     return true;
+}
+
+void fileHash::removeStaleTemporaries() const {
+    if (!m_file.isEmpty()) {
+        AtomicFileWriter::removeStaleTemporaries(QFileInfo(m_file).absolutePath());
+    }
 }
 
 bool fileHash::readFile(QByteArray& bytes) const {

@@ -27,7 +27,8 @@ public:
     void deleteKey(const QString& key) override;
     void clear() override;
 
-    // Merges the file's pairs into the table. False when there was no file to read.
+    // Merges the file's pairs into the table. False when there was no file to read. Temporary
+    // files that a save cut short by a crash left beside the file are removed first.
     virtual bool load();
     // Writes the whole table atomically, then replays the queued changes. False when the file
     // could not be written (it is then left as it was). A save asked for while one runs is done
@@ -71,6 +72,7 @@ private:
     bool writeTable(const Encoder& encode);
     // The file's whole content, or false when there is none to read.
     bool readFile(QByteArray& bytes) const;
+    void removeStaleTemporaries() const;
     void requireFile() const;
 
     QString m_fileType = QStringLiteral("????");

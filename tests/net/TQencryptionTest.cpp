@@ -108,7 +108,7 @@ TEST(TQencryptionHeader, TheNodeChoosesOrMakesTheCrypter) {
     const Case cases[] = {
         {"own crypter, any type", true, kPass, "whatever", false, "", true},
         {"made on demand", false, kPass, "std", false, "", true},
-        {"made, wrong pass phrase", false, "other phrase", "std", false,
+        {"made, wrong pass phrase: not kept", false, "other phrase", "std", false,
          "unable to decrypt test string", false},
         {"own crypter, wrong pass phrase", true, "other phrase", "std", false,
          "unable to decrypt test string", true},

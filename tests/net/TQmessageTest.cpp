@@ -88,6 +88,21 @@ TEST_F(TQmessageTest, ValuesWithoutATypedFormAreLeftOutAndDatesAreWholeSeconds) 
                      "date", "1700000000", "note", "sa\\\\b\\nc", "."}));
 }
 
+TEST_F(TQmessageTest, KeysAReceiverCouldNotReadBackAreLeftOutAndLogged) {
+    TQmessage message(QStringLiteral("msg"), node, QString(), kDate);
+    for (const QString& key : {QString(), QStringLiteral("a.5"), QStringLiteral("line\r\nbreak"),
+                               QStringLiteral("tab\there"), QStringLiteral("del\x7f")}) {
+        message.set(key, QStringLiteral("x"));
+    }
+    message.set(QStringLiteral("kept"), QStringLiteral("y"));
+    const QByteArray expected = lines({"plat", "", "vers", "2.1", "fromFlags", "s", "from", "Ann",
+                                       "type", "msg", "date", "1700000000", "kept", "sy", "."});
+    EXPECT_EQ(wireText(message), expected);
+    EXPECT_EQ(message.serialize().toUtf8(), expected);
+    EXPECT_TRUE(net.has("TQmessage", "pair left out, its key cannot be written: \"a.5\""));
+    EXPECT_EQ(net.text().count("pair left out"), 10) << "five keys, in both forms";
+}
+
 TEST_F(TQmessageTest, DecodedPairsKeepTheirArrivalOrderAndTheirDigits) {
     const QString stored =
         QString::fromUtf8(lines({"plat",  "",     "vers", "2.1",  "fromFlags",  "",       "from",

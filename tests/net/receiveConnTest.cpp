@@ -1,6 +1,8 @@
 #include "net/TQconnQueue.h"
 #include "net/TQencryptionHeader.h"
 #include "net/TQreceiveConn.h"
+#include "core/SerializableStuff.h"
+#include "core/betaStuff.h"
 #include "tests/net/FakeEndpoint.h"
 #include "tests/net/FakeNode.h"
 #include "tests/net/NetLogCapture.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -206,12 +209,15 @@ TEST_F(ReceiveConnTest, ABundleSentAsALineIsUnescapedWhereverItIsCut) {
 TEST_F(ReceiveConnTest, TheBodysOddLines) {
     accept();
     deliver("plat\r\n\r\n\r\nvers.0\r\nfromFlags\r\n\r\nfrom\r\nAnn\r\ntype\r\nmsg\r\n"
-            "note.3\r\nsab.\r\n");
+            "note.3\r\nsabab.0\r\n.\r\n");
     ASSERT_EQ(node.handled.size(), 1u);
     const TQmessage& received = *node.handled.front();
-    EXPECT_EQ(received.order(), (QStringList{"plat", "vers", "fromFlags", "from", "type", "note"}))
+    EXPECT_EQ(received.order(),
+              (QStringList{"plat", "vers", "fromFlags", "from", "type", "note", "ab"}))
         << "an empty key line is skipped";
     EXPECT_EQ(received.get("vers").toText(), "") << "a key line with length 0: an empty value";
+    EXPECT_TRUE(received.defined("ab")) << "also for a key outside the header";
+    EXPECT_EQ(received.get("ab").toText(), "");
     EXPECT_EQ(received.get("note").toText(), "ab") << "a counted value needs no line end";
     ASSERT_EQ(directory.sightings.size(), 1u);
     EXPECT_EQ(directory.sightings.front().version, "");
@@ -287,6 +293,11 @@ TEST_F(ReceiveConnTest, ANodeThatEncryptsAnswersOnlyPingsOverPlainConnectionsAnd
         << "a bundle is refused before anything is written";
     EXPECT_TRUE(bundles().isEmpty());
     EXPECT_TRUE(directory.sightings.empty());
+
+    accept();
+    deliver("plat\r\n" + QByteArray(5000, 'x'));
+    EXPECT_EQ(peer->writes, QList<QByteArray>{"- line too long\r\n.\r\n"})
+        << "before its type is known, a plain peer may send no more than a ping takes";
 }
 
 TEST_F(ReceiveConnTest, SizesFromTheWireAreBounded) {
@@ -353,14 +364,64 @@ TEST_F(ReceiveConnTest, AnUnusableNameIsNotRecorded) {
     EXPECT_TRUE(net.text().contains("TQreceiveConn\tname refused: A\\x09nn"));
 }
 
-TEST_F(ReceiveConnTest, AnIdleConnectionIsClosedAfterItsTimeOut) {
+TEST_F(ReceiveConnTest, BytesEarnTimeOnlyAtTheMinimumRateOnceTheHeaderIsIn) {
+    struct Case {
+        const char* name;
+        QByteArray start;      // delivered at once
+        qint64 bytesPerSecond; // the minimum rate asked for
+        bool ends;             // ended before its message is complete
+    };
+    const QByteArray header = "plat\r\n\r\nvers\r\n2.1\r\nfromFlags\r\n\r\nfrom\r\nAnn\r\n";
+    const QByteArray fast = header + "type\r\nmsg\r\nnote.30720\r\ns";
+    const Case cases[] = {
+        {"bytes before the header do not push the deadline back", "plat.30720\r\n", 4096, true},
+        {"a fast body after the header", fast, 4096, false},
+        {"a body slower than the rate", fast, 1000000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQreceiveOptions quick;
+        quick.headerDeadlineMilliseconds = 50;
+        quick.minimumBytesPerSecond = c.bytesPerSecond;
+        auto conn = accept(quick);
+        deliver(c.start);
+        // 1 KiB every 5 ms: 200 KiB/s, until the 30 KiB value and the end line are in.
+        QTimer drip;
+        int drops = 0;
+        QObject::connect(&drip, &QTimer::timeout, [&] {
+            if (conn->isQueued() && !conn->isDone()) {
+                deliver(++drops < 30 ? QByteArray(1024, 'x') : QByteArray(1023, 'x') + ".\r\n");
+            }
+        });
+        drip.start(5);
+        ASSERT_TRUE(testing::eventually([&] { return !conn->isQueued() || conn->isDone(); }));
+        EXPECT_EQ(conn->isQueued(), !c.ends);
+        EXPECT_EQ(peer->aborts, c.ends ? 1 : 0);
+        EXPECT_EQ(node.handled.size(), c.ends ? 0u : 1u);
+        node.handled.clear();
+    }
+    EXPECT_TRUE(net.has("TQreceiveConn", "too slow, closing connection from 127.0.0.1"));
+}
+
+TEST_F(ReceiveConnTest, AfterItsReplyWentOutTheConnectionClosesInOrder) {
     TQreceiveOptions quick;
-    quick.idleTimeoutMilliseconds = 30;
+    quick.replyGraceMilliseconds = 10;
     auto conn = accept(quick);
-    deliver("plat\r\n");
-    ASSERT_TRUE(testing::eventually([&] { return queue->isEmpty(); }));
+    deliver(body());
+    ASSERT_EQ(peer->writes, QList<QByteArray>{kOK});
+    EXPECT_EQ(peer->closes, 0) << "not before the reply went out";
+    peer->completeSend();
+    ASSERT_TRUE(testing::eventually([&] { return peer->closes == 1; }));
+    EXPECT_EQ(peer->aborts, 0);
+    peer->close();
+    EXPECT_TRUE(queue->isEmpty());
+
+    quick.headerDeadlineMilliseconds = 20;
+    conn = accept(quick);
+    deliver(body());
+    ASSERT_TRUE(testing::eventually([&] { return queue->isEmpty(); }))
+        << "a reply that never goes out holds the slot no longer than a header may take";
     EXPECT_EQ(peer->aborts, 1);
-    EXPECT_TRUE(net.has("TQreceiveConn", "closing idle connection from 127.0.0.1"));
 }
 
 TEST_F(ReceiveConnTest, AFailureWhileHandlingEndsThatConnectionOnly) {
@@ -373,6 +434,21 @@ TEST_F(ReceiveConnTest, AFailureWhileHandlingEndsThatConnectionOnly) {
     EXPECT_EQ(conn->lastErr(), 100);
     EXPECT_TRUE(net.text().contains("OutOfBoundsException in " + conn->label() +
                                     " TQreceiveConn:dataAvailable:  handler broke"));
+}
+
+TEST_F(ReceiveConnTest, AnObjectPairThatCannotBeMadeEndsTheConnectionNeverTheProgram) {
+    // No type registry yet: reading the object would reach the quitting reporter, which the test
+    // program's host turns into an abort.
+    SerializableStuff::resetSerializableFactories();
+    const auto conn = accept();
+    deliver(body("reply\r\noTQme.\r\n"));
+    EXPECT_TRUE(queue->isEmpty());
+    EXPECT_EQ(peer->aborts, 1);
+    EXPECT_TRUE(peer->writes.isEmpty());
+    EXPECT_TRUE(node.handled.empty());
+    EXPECT_TRUE(
+        net.text().contains("NilObjectException in SerializableStuff.NewSerializableObject"));
+    EXPECT_FALSE(betaStuff::readingPeerInput()) << "the scope ends with the event";
 }
 
 } // namespace

@@ -305,6 +305,27 @@ TEST_F(SendConnTest, MissingOrEmptyFilesAreSkippedAndLongTextsSplit) {
     EXPECT_EQ(endpoint().writes.size(), 2) << "a missing file is skipped too";
 }
 
+TEST_F(SendConnTest, AFileThatGrewOrShrankSinceTheEncodingEndsTheSendWithAnError) {
+    for (const qint64 newSize : {qint64(1010), qint64(500), qint64(0)}) {
+        const auto outgoing = message();
+        const auto bundle = file(QStringLiteral("changing"), 1000);
+        outgoing->set(QStringLiteral("encs"), bundle);
+        const auto conn = send(*outgoing);
+        ASSERT_TRUE(QFile::resize(bundle->path(), newSize));
+        endpoint().connect();
+        for (int step = 0; step < 4 && conn->isQueued(); ++step) {
+            endpoint().completeSend();
+        }
+        EXPECT_FALSE(conn->isQueued()) << newSize;
+        EXPECT_EQ(endpoint().aborts, 1) << newSize;
+        EXPECT_EQ(endpoint().written(), outgoing->encodedMessage().front().text)
+            << "not a byte of the file, and nothing after it: " << newSize;
+        ASSERT_FALSE(client->finished.empty());
+        EXPECT_EQ(client->finished.back().error, "attachment changed before it was sent");
+    }
+    EXPECT_EQ(client->finished.size(), 3u);
+}
+
 TEST_F(SendConnTest, WithACrypterTheHeaderComesFirstAndEveryPieceIsItsOwnBlock) {
     node.nodeCrypter = std::make_shared<TQencryption>();
     const auto outgoing = message();

@@ -1,6 +1,11 @@
+#include "net/TQencryptionStandard.h"
+#include "net/TQsendConn.h"
 #include "net/TQtransferProgress.h"
 #include "net/progress.h"
 #include "net/progressBar.h"
+#include "tests/net/FakeEndpoint.h"
+#include "tests/net/FakeNode.h"
+#include "tests/net/NetLogCapture.h"
 #include "tests/net/SocketFakes.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +113,28 @@ TEST_F(TransferProgressTest, ItemsAreCountedOnceAndEverythingGoesWhenAllIsSent) 
     EXPECT_EQ(transfers.total(), 0) << "b went too, though it sent nothing itself";
     EXPECT_EQ(transfers.ProgressClientGetValue(), 0);
     EXPECT_FALSE(transfers.isWaiting());
+}
+
+TEST_F(TransferProgressTest, AnEncryptedSendCountsTheMessagesBytesNotTheFraming) {
+    testing::NetLogCapture net; // the send size of a started engine
+    testing::FakeNode node;
+    node.nodeCrypter = std::make_shared<TQencryptionStandard>(QStringLiteral("pass"));
+    testing::FakeAddress address;
+    TQmessage message(QStringLiteral("msg"), node, QStringLiteral("Bob"), 1.7e9);
+    message.set(QStringLiteral("text"), QString(300000, u'x'));
+    transfers.addItem("other", 100, 2000);
+    const auto conn = TQsendConn::create(message, address, QString(), node, &transfers);
+    const qint64 size = message.encodedMessageSize();
+    ASSERT_EQ(transfers.total(), size + 100);
+    address.last->connect();
+    for (int step = 0; step < 10 && conn->isQueued(); ++step) {
+        address.last->completeSend();
+        ASSERT_LE(transfers.sent(), size) << "the other item is never cleared early";
+        ASSERT_EQ(transfers.total(), size + 100);
+    }
+    EXPECT_EQ(transfers.sent(), size);
+    EXPECT_GT(address.last->written().size(), size);
+    address.last->close();
 }
 
 TEST_F(TransferProgressTest, TheCaptionIsSetWhenThereIsALabel) {

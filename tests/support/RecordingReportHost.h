@@ -9,12 +9,12 @@
 namespace pax {
 
 // Stands in for the application while it lives: installed as the reporter's host on
-// construction and removed on destruction. It records the message boxes and quits it is asked
-// for.
+// construction, and the host before it is put back on destruction. It records the message boxes
+// and quits it is asked for.
 class RecordingReportHost : public betaStuff::ReportHost {
 public:
-    RecordingReportHost() { betaStuff::setHost(this); }
-    ~RecordingReportHost() override { betaStuff::setHost(nullptr); }
+    RecordingReportHost() : m_previous(betaStuff::host()) { betaStuff::setHost(this); }
+    ~RecordingReportHost() override { betaStuff::setHost(m_previous); }
     RecordingReportHost(const RecordingReportHost&) = delete;
     RecordingReportHost& operator=(const RecordingReportHost&) = delete;
 
@@ -27,6 +27,9 @@ public:
     bool isQuitting = false;
     QStringList shownReports;
     std::vector<int> quitCodes;
+
+private:
+    betaStuff::ReportHost* m_previous;
 };
 
 } // namespace pax
