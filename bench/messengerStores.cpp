@@ -13,6 +13,7 @@
 #include "net/TQstuff.h"
 #include "storage/Clock.h"
 #include "storage/SerializableStuff.h"
+#include "storage/fHashNames.h"
 #include "storage/storedHash.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,13 @@ private:
     std::shared_ptr<storedHash> m_envelopes;
 };
 
+void writeFile(const QString& path, const Variant& value) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(SerializableStuff::serializeToString(value).toUtf8());
+    }
+}
+
 // The two folders, filled once for every benchmark of the run.
 class FilledStores {
 public:
@@ -71,12 +79,16 @@ public:
         static QCoreApplication application(argc, argv);
         static const auto factory = TQNinitializeNetworking(nullptr);
         static const auto envelopeTypes = TQenvelopeFactory::registerFactory();
-        VKfHash messages(messagesFolder(), QString(), QString());
-        fHash envelopes(envelopesFolder(), QString(), QString());
+        // Written as plain files: through the stores every new key would look through the whole
+        // folder for another spelling of itself, and be flushed to disk.
+        QDir().mkpath(messagesFolder());
+        QDir().mkpath(envelopesFolder());
         for (int i = 0; i < kPairs; ++i) {
             const auto message = sampleMessage(i);
-            messages.set(message->get(QStringLiteral("id")).toText(), message);
-            envelopes.set(message->get(QStringLiteral("id")).toText(), sampleRecord(*message));
+            const QString file =
+                fHashNames::fileNameOf(message->get(QStringLiteral("id")).toText());
+            writeFile(QDir(messagesFolder()).filePath(file), message);
+            writeFile(QDir(envelopesFolder()).filePath(file), sampleRecord(*message));
         }
     }
 
