@@ -111,10 +111,10 @@ void fHash::nthPair(qsizetype index, QString& key, Variant& value) const {
 }
 
 void fHash::keysAsStringList(QStringList& keys) const {
+    // One listing for all keys; nthKey lists the folder on every call.
     reportFailures(QStringLiteral("fHash.keysAsStringList"), [&] {
-        const qsizetype count = len();
-        for (qsizetype i = 0; i < count; ++i) {
-            keys.append(nthKey(i));
+        for (const QString& name : itemNames()) {
+            keys.append(fHashNames::keyOf(name));
         }
     });
 }
