@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/hash.h"
-#include "platform/FileWriter.h"
+#include "platform/Files.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,8 +20,9 @@ class logger;
 class fHash : public hash {
 public:
     // Binds the store to the folder (made 0700 when missing); files it creates get the creator
-    // and file type codes.
-    fHash(const QString& folder, const QString& creator, const QString& fileType);
+    // and file type codes; every file operation goes through files.
+    fHash(const QString& folder, const QString& creator, const QString& fileType,
+          std::shared_ptr<Files> files = defaultFiles());
 
     // Makes the folder when it does not exist.
     virtual void init();
@@ -44,7 +45,6 @@ public:
     virtual QString dump() const;
 
     const QString& root() const { return m_root; }
-    void setFileWriter(std::shared_ptr<FileWriter> writer);
     // The log for refused keys; it must outlive the store.
     void setLog(logger* log) { m_log = log; }
 
@@ -59,7 +59,7 @@ private:
     QString m_root;
     QString m_creator;
     QString m_fileType;
-    std::shared_ptr<FileWriter> m_writer = defaultFileWriter();
+    std::shared_ptr<Files> m_files;
     logger* m_log = nullptr;
 };
 
