@@ -21,8 +21,9 @@ const QString kNameKey = QStringLiteral("name");
 } // namespace
 
 userIdentity::userIdentity(const QString& dataFolder, namePrompt& prompt, logger* log,
-                           const platformInfo& system)
+                           const platformInfo& system, std::shared_ptr<Files> files)
     : m_log(log) {
+    setFiles(std::move(files));
     setLog(log);
     open(dataFolder, prompt, system);
 }

@@ -1,4 +1,5 @@
 #include "platform/RealFiles.h"
+#include "tests/support/FaultInjectingFiles.h"
 #include "tests/support/FileSizeCap.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/RecordingFileTagger.h"
@@ -105,6 +106,28 @@ TEST_P(FilesContract, FoldersAreListedRemovedAndFilesRenamed) {
     EXPECT_TRUE(files->remove(at("c")));
     EXPECT_FALSE(files->remove(at("c")));
     EXPECT_EQ(files->list(root), QStringList{".hidden"});
+}
+
+TEST(FaultInjectingFilesTest, AFullDiskCutsAStreamAndABrokenOneAStreamedRead) {
+    auto memory = std::make_shared<MemoryFiles>();
+    memory->makeFolder("/f");
+    FaultInjectingFiles files(memory);
+    files.spaceLeft = 5;
+    auto file = files.createFile("/f/bundle");
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->append("abc"));
+    EXPECT_FALSE(file->append("defg"));
+    EXPECT_EQ(memory->contents.value("/f/bundle"), QByteArray("abcde")); // what fitted
+    EXPECT_FALSE(files.replaceFile("/f/whole", "too long", FileType::any()));
+    file.reset();
+    EXPECT_FALSE(files.exists("/f/bundle"));
+
+    files.readFailsAfter = 4;
+    memory->contents.insert("/f/big", QByteArray(10, 'x'));
+    auto reading = files.openFile("/f/big");
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->read(4), QByteArray(4, 'x'));
+    EXPECT_EQ(reading->read(4), std::nullopt);
 }
 
 class RealFilesTest : public ::testing::Test {

@@ -280,6 +280,14 @@ TEST_F(SettingsFiles, AnIdentityThatDoesNotDecipherIsKeptAside) {
     EXPECT_EQ(fileBytes(dataFile("identity.unreadable-2")), damaged);
     EXPECT_EQ(fileBytes(dataFile("identity.unreadable-1")), unreadable);
     EXPECT_EQ(identityOnDisk()->get("name"), Variant("Ann"));
+
+    // A file the disk fails to read is kept aside too, never written over.
+    const QByteArray failing = fileBytes(dataFile("identity"));
+    auto files = std::make_shared<FaultInjectingFiles>();
+    files->unreadable.insert(dataFile("identity"));
+    prompt.answers = {QStringLiteral("Ann")};
+    userIdentity(data(), prompt, nullptr, account, files);
+    EXPECT_EQ(fileBytes(dataFile("identity.unreadable-3")), failing);
 }
 
 TEST_F(SettingsFiles, ANameThatIsEmptyOrHoldsALineBreakIsAskedAgain) {

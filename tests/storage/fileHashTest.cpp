@@ -61,6 +61,20 @@ TEST_F(FileHashTest, LoadMergesAndReportsAMissingFile) {
     EXPECT_EQ(crOnly.len(), 0);
 }
 
+TEST_F(FileHashTest, AnUnreadableFileLoadsNothingAndStaysAsItWas) {
+    writeBytes(path(), "kept\r\nbt\r\n");
+    auto files = std::make_shared<FaultInjectingFiles>();
+    files->unreadable.insert(path());
+    fileHash store(path());
+    store.setFiles(files);
+    store.set("mine", true);
+    EXPECT_FALSE(store.load());
+    EXPECT_FALSE(store.loadEncrypted());
+    EXPECT_EQ(store.len(), 1);
+    EXPECT_FALSE(store.defined("kept"));
+    EXPECT_EQ(fileBytes(path()), QByteArray("kept\r\nbt\r\n"));
+}
+
 TEST_F(FileHashTest, AStoreWithoutAFileFailsToLoadOrSave) {
     struct Unbound : fileHash {
         Unbound() = default;
