@@ -3,10 +3,7 @@
 #include "core/Clock.h"
 #include "core/betaStuff.h"
 #include "core/dateUtilities.h"
-#include "platform/FileWriter.h"
 #include "platform/SyslogSystemLog.h"
-
-#include <QFile>
 
 #include <exception>
 
@@ -27,8 +24,9 @@ QString lastCharacters(const QString& text, qsizetype count) {
 
 } // namespace
 
-logger::logger(SystemLog* systemLog, const Clock* clock)
-    : m_systemLog(systemLog), m_clock(clock ? clock : &SystemClock::instance()) {
+logger::logger(SystemLog* systemLog, const Clock* clock, std::shared_ptr<Files> files)
+    : m_systemLog(systemLog), m_clock(clock ? clock : &SystemClock::instance()),
+      m_files(files ? std::move(files) : defaultFiles()) {
     if (!m_systemLog) {
         m_ownSystemLog = std::make_unique<SyslogSystemLog>();
         m_systemLog = m_ownSystemLog.get();
@@ -78,22 +76,18 @@ void logger::writeToField(const QString& line) {
 
 void logger::writeToFile(const QString& line) {
     QString kept;
-    QFile existing(file);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly)) {
+    if (m_files->exists(file)) {
+        const std::optional<QByteArray> existing = m_files->readFile(file);
+        if (!existing) {
             return; // unreadable: keep its content and skip this entry
         }
-        kept = QString::fromUtf8(existing.readAll());
-        if (existing.error() != QFileDevice::NoError) {
-            return;
-        }
+        kept = QString::fromUtf8(*existing);
         if (kept.size() > fileLimit) {
             kept = lastCharacters(kept, fileKeep);
         }
     }
     // Rewritten through a temporary file, so a crash or a full disk never leaves half a log.
-    defaultFileWriter()->replaceFile(file, (kept + line + QLatin1Char('\n')).toUtf8(),
-                                     FileType::any());
+    m_files->replaceFile(file, (kept + line + QLatin1Char('\n')).toUtf8(), FileType::any());
 }
 
 } // namespace pax

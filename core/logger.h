@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Files.h"
 #include "platform/SystemLog.h"
 
 #include <QString>
@@ -25,8 +26,10 @@ public:
 // detached first).
 class logger {
 public:
-    // systemLog and clock may be null: then syslog(3) and the system clock are used.
-    explicit logger(SystemLog* systemLog = nullptr, const Clock* clock = nullptr);
+    // systemLog, clock and files may be null: then syslog(3), the system clock and the real
+    // file system are used.
+    explicit logger(SystemLog* systemLog = nullptr, const Clock* clock = nullptr,
+                    std::shared_ptr<Files> files = nullptr);
     ~logger();
     logger(const logger&) = delete;
     logger& operator=(const logger&) = delete;
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<SystemLog> m_ownSystemLog; // the syslog default, when none was given
     SystemLog* m_systemLog;
     const Clock* m_clock;
+    std::shared_ptr<Files> m_files;
 };
 
 } // namespace pax

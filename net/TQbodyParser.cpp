@@ -58,9 +58,9 @@ qsizetype decodablePrefix(const QByteArray& bytes, qsizetype from) {
 } // namespace
 
 TQbodyParser::TQbodyParser(TQmessage& message, QString attachmentsFolder, const Clock& clock,
-                           Limits limits)
+                           Limits limits, std::shared_ptr<Files> files)
     : m_message(message), m_attachmentsFolder(std::move(attachmentsFolder)), m_clock(clock),
-      m_limits(limits) {}
+      m_limits(limits), m_files(files ? std::move(files) : defaultFiles()) {}
 
 TQbodyParser::~TQbodyParser() {
     dropBundle();
@@ -177,10 +177,10 @@ TQbodyParser::Step TQbodyParser::openBundle() {
             return fail(refusal);
         }
     }
-    const QString path = attachmentsStuff::TQNmakeAttachmentsFile(m_attachmentsFolder, m_clock);
-    auto file = std::make_unique<QFile>(path);
-    if (path.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    const QString path =
+        attachmentsStuff::TQNmakeAttachmentsFile(m_attachmentsFolder, m_clock, *m_files);
+    std::unique_ptr<WritableFile> file = path.isEmpty() ? nullptr : m_files->createFile(path);
+    if (!file) {
         return fail(QStringLiteral("unable to store attachment"));
     }
     m_valFile = path;
@@ -235,7 +235,7 @@ TQbodyParser::Step TQbodyParser::pairDone() {
 }
 
 TQbodyParser::Step TQbodyParser::closeBundle() {
-    if (!m_valStream->flush()) {
+    if (!m_valStream->finish()) {
         return fail(QStringLiteral("unable to store attachment"));
     }
     m_valStream.reset();
@@ -289,7 +289,7 @@ qint64 TQbodyParser::memoryLeft() const {
 bool TQbodyParser::writeToStream(const QByteArray& bytes) {
     m_streamed += bytes.size();
     const QByteArray data = m_sendMode == Mode::Line ? CRLFstuff::CRLFdecoder(bytes) : bytes;
-    return data.isEmpty() || m_valStream->write(data) == data.size();
+    return m_valStream->append(data);
 }
 
 TQbodyParser::Step TQbodyParser::fail(const QString& reason) {
@@ -303,9 +303,7 @@ TQbodyParser::Step TQbodyParser::fail(const QString& reason) {
 
 void TQbodyParser::dropBundle() {
     m_valStream.reset();
-    if (!m_valFile.isEmpty()) {
-        QFile::remove(std::exchange(m_valFile, QString()));
-    }
+    m_valFile.clear();
 }
 
 } // namespace pax

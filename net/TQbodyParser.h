@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/Files.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <functional>
@@ -24,9 +25,9 @@ struct TQbodyLimits {
 
 // Reads a message body (key and value lines, byte-counted values, the "." line) from plain bytes
 // fed in any pieces, into a message. An "encs" value (an attachment bundle) is streamed into a new
-// file of the attachments folder as it arrives; every other value is held in memory, within the
-// limits, until it is complete. A bundle whose pair never completes is deleted. The message and
-// the clock must outlive the parser.
+// file of the attachments folder, through files, as it arrives; every other value is held in
+// memory, within the limits, until it is complete. A bundle whose pair never completes, or that
+// could not be stored whole, is deleted. The message and the clock must outlive the parser.
 class TQbodyParser {
 public:
     using Limits = TQbodyLimits;
@@ -39,7 +40,7 @@ public:
     using BundleCheck = std::function<QString()>;
 
     TQbodyParser(TQmessage& message, QString attachmentsFolder, const Clock& clock,
-                 Limits limits = TQbodyLimits());
+                 Limits limits = TQbodyLimits(), std::shared_ptr<Files> files = defaultFiles());
     ~TQbodyParser();
     TQbodyParser(const TQbodyParser&) = delete;
     TQbodyParser& operator=(const TQbodyParser&) = delete;
@@ -96,8 +97,9 @@ private:
     qint64 m_lengthOfBlock = 0;
     QString m_key; // empty while a key is expected
     QByteArray m_value;
-    std::unique_ptr<QFile> m_valStream;
-    QString m_valFile; // set until the bundle's pair completes
+    std::shared_ptr<Files> m_files;
+    std::unique_ptr<WritableFile> m_valStream; // removes the file unless it was finished
+    QString m_valFile;                         // the bundle's path, for its fileRef
     qint64 m_streamed = 0;
     qint32 m_pairsRead = 0;
     qint64 m_memory = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Files.h"
+
 #include <QString>
 
 #include <memory>
@@ -27,6 +29,8 @@ public:
 
     // Absolute path of the folder that holds received attachment bundles; "" when there is none.
     virtual QString attachmentsFolder() const = 0;
+    // The file system received bundles are stored in and sent files are read from.
+    virtual std::shared_ptr<Files> files() const { return defaultFiles(); }
 
     // The crypter the node encrypts its sends with and reads encrypted connections with; null
     // while the node encrypts nothing.

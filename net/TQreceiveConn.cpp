@@ -52,7 +52,7 @@ TQreceiveConn::TQreceiveConn(TQnodeServices& node, Options options)
     : m_node(node), m_options(options),
       m_msg(std::make_shared<TQmessage>(node.attachmentsFolder())),
       m_parser(std::make_unique<TQbodyParser>(*m_msg, node.attachmentsFolder(), node.clock(),
-                                              options.limits)) {
+                                              options.limits, node.files())) {
     m_parser->setPairHandler([this](qint32 number, const QString& key, const QString& value) {
         return pairRead(number, key, value);
     });

@@ -41,7 +41,7 @@ std::shared_ptr<TQsendConn> TQsendConn::create(TQmessage& message, TQaddress& ad
 }
 
 TQsendConn::TQsendConn(TQnodeServices& node, std::weak_ptr<TQsenderClient> senderClient)
-    : m_senderClient(std::move(senderClient)), m_node(node) {}
+    : m_senderClient(std::move(senderClient)), m_files(node.files()), m_node(node) {}
 
 TQsendConn::~TQsendConn() {
     m_message.clear();
@@ -139,8 +139,8 @@ void TQsendConn::writeMessage() {
 bool TQsendConn::openFile(const TQmessageItem& item) {
     // The key line announced the length: other bytes than exactly those would be read by the
     // peer as further pairs.
-    auto opened = std::make_unique<QFile>(item.file->path());
-    if (opened->size() != item.length || !opened->open(QIODevice::ReadOnly)) {
+    std::unique_ptr<ReadableFile> opened = m_files->openFile(item.file->path());
+    if (!opened || opened->size() != item.length) {
         failSend(QStringLiteral("attachment changed before it was sent"));
         return false;
     }
@@ -152,15 +152,19 @@ bool TQsendConn::openFile(const TQmessageItem& item) {
 void TQsendConn::writeFileBlock() {
     const qint64 n = qMin(conn()->getMaxSendSize(), m_remainingFileLen);
     m_remainingFileLen -= n;
-    const QByteArray bytes = m_curFile->read(n);
-    if (m_remainingFileLen <= 0) {
+    const std::optional<QByteArray> bytes = m_curFile->read(n);
+    if (m_remainingFileLen <= 0 || !bytes) {
         m_curFile.reset();
     }
-    if (bytes.size() != n) {
+    if (!bytes) {
+        failSend(QStringLiteral("unable to read attachment"));
+        return;
+    }
+    if (bytes->size() != n) {
         failSend(QStringLiteral("attachment changed before it was sent"));
         return;
     }
-    write(sealed(bytes));
+    write(sealed(*bytes));
 }
 
 void TQsendConn::failSend(const QString& text) {

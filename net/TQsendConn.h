@@ -6,8 +6,9 @@
 #include "net/laterDeleter.h"
 #include "net/sendProgressTimer.h"
 
+#include "platform/Files.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QPointer>
 #include <QString>
 
@@ -24,8 +25,9 @@ class TQtransferProgress;
 // Sends one message to one destination: connects, writes the encryption header when the node has
 // a crypter, writes the message's items one per completed write (files in pieces of at most the
 // endpoint's send size), reads the reply up to CR LF "." CR LF and reports the result once to its
-// sender client, if it still exists, when it ends. A ping's reply records the peer in the node's
-// directory. The node and the progress display must outlive the connection.
+// sender client, if it still exists, when it ends. Files are read through the node's files. A
+// ping's reply records the peer in the node's directory. The node and the progress display must
+// outlive the connection.
 class TQsendConn : public TQconn {
 public:
     // A reply longer than this without its end marker is taken as a refusal.
@@ -85,7 +87,8 @@ private:
     // The client owns the node and so, through the send queue, this connection: held weakly.
     std::weak_ptr<TQsenderClient> m_senderClient;
     TQencodedMessage m_message;
-    std::unique_ptr<QFile> m_curFile;
+    std::shared_ptr<Files> m_files;
+    std::unique_ptr<ReadableFile> m_curFile;
     qint64 m_remainingFileLen = 0;
     QString m_progressID;
     qsizetype m_messageIndex = 0;

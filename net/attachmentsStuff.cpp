@@ -1,20 +1,17 @@
 #include "net/attachmentsStuff.h"
 
-#include "platform/privateFolder.h"
-
 #include "core/Clock.h"
+#include "platform/Files.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace pax::attachmentsStuff {
 
-QString TQNmakeAttachmentsFile(const QString& folder, const Clock& clock) {
+QString TQNmakeAttachmentsFile(const QString& folder, const Clock& clock, Files& files) {
     if (folder.isEmpty()) {
         return QString();
     }
-    if (!makePrivateFolder(folder)) {
+    if (!files.makeFolder(folder)) {
         return QString();
     }
     const QDir dir(folder);
@@ -22,7 +19,7 @@ QString TQNmakeAttachmentsFile(const QString& folder, const Clock& clock) {
     // that stands still.
     for (qint64 name = clock.microseconds();; ++name) {
         const QString path = dir.absoluteFilePath(QString::number(name));
-        if (!QFileInfo::exists(path)) {
+        if (!files.exists(path)) {
             return path;
         }
     }

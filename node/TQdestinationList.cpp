@@ -7,7 +7,7 @@
 #include "net/TQstuff.h"
 #include "net/helloPacket.h"
 #include "node/TQdestinationStatusClient.h"
-#include "platform/AtomicFileWriter.h"
+#include "platform/RealFiles.h"
 
 #include <QDir>
 
@@ -32,8 +32,7 @@ TQdestinationList::TQdestinationList(const QString& listFile, const QString& del
     : selfLoadFileHash(listFile, QStringLiteral("destlist"), Deferred{}), m_node(node),
       m_clock(clock), m_deletedNames(deletedNamesFile), m_privateNotes(notesFile) {
     reportFailures(QStringLiteral("TQdestinationList"), [this] {
-        setFileWriter(
-            std::make_shared<AtomicFileWriter>(AtomicFileWriter::Sharing::WithFolderGroup));
+        setFiles(std::make_shared<RealFiles>(RealFiles::Sharing::WithFolderGroup));
         loadOrWriteDefaults();
         dropUnreadableEntries();
     });

@@ -35,7 +35,7 @@ public:
     static inline const QString kBadName = QStringLiteral("badName");
 
     // Loads listFile, or writes an empty one (group-shared when its folder is, see
-    // AtomicFileWriter::Sharing); loads the deleted names and notes. The node (its name and
+    // RealFiles::Sharing); loads the deleted names and notes. The node (its name and
     // version) and the clock must outlive the directory, or the node be detached first.
     TQdestinationList(const QString& listFile, const QString& deletedNamesFile,
                       const QString& notesFile, const TQnodeServices* node,

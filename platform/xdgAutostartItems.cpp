@@ -1,10 +1,6 @@
 #include "platform/xdgAutostartItems.h"
 
-#include "platform/FileWriter.h"
-#include "platform/privateFolder.h"
-
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -59,27 +55,27 @@ QString xdgAutostartItems::execValue(const QString& applicationFile) {
 
 bool xdgAutostartItems::addFile(const QString& applicationFile) {
     const QString exec = execValue(applicationFile);
-    if (exec.isEmpty() || !makePrivateFolder(m_folder)) {
+    if (exec.isEmpty() || !m_files->makeFolder(m_folder)) {
         return false;
     }
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Paxtell\n"
                                          "Exec=%1\nTerminal=false\n")
                               .arg(exec);
-    return defaultFileWriter()->replaceFile(entryPath(), entry.toUtf8(), FileType::any());
+    return m_files->replaceFile(entryPath(), entry.toUtf8(), FileType::any());
 }
 
 bool xdgAutostartItems::removeFile(const QString& applicationFile) {
     const QString exec = execValue(applicationFile);
-    QFile file(entryPath());
-    if (exec.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> content =
+        exec.isEmpty() ? std::nullopt : m_files->readFile(entryPath());
+    if (!content) {
         return false;
     }
     const QByteArray wanted = QStringLiteral("Exec=%1").arg(exec).toUtf8();
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    file.close();
+    const QList<QByteArray> lines = content->split('\n');
     const bool ours = std::any_of(lines.begin(), lines.end(),
                                   [&](const QByteArray& line) { return line.trimmed() == wanted; });
-    return ours && QFile::remove(entryPath());
+    return ours && m_files->remove(entryPath());
 }
 
 } // namespace pax

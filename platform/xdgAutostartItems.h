@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Files.h"
 #include "platform/loginItems.h"
 
 #include <QString>
@@ -13,7 +14,9 @@ namespace pax {
 // names that same program.
 class xdgAutostartItems : public loginItems {
 public:
-    explicit xdgAutostartItems(const QString& autostartFolder) : m_folder(autostartFolder) {}
+    explicit xdgAutostartItems(const QString& autostartFolder,
+                               std::shared_ptr<Files> files = defaultFiles())
+        : m_folder(autostartFolder), m_files(std::move(files)) {}
 
     // The user's folder ($XDG_CONFIG_HOME/autostart); null when there is no config folder.
     static std::unique_ptr<xdgAutostartItems> forCurrentUser();
@@ -28,6 +31,7 @@ public:
 
 private:
     QString m_folder;
+    std::shared_ptr<Files> m_files;
 };
 
 } // namespace pax

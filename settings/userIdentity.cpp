@@ -8,7 +8,6 @@
 #include "platform/OSuserName.h"
 #include "settings/namePrompt.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace pax {
@@ -22,8 +21,9 @@ const QString kNameKey = QStringLiteral("name");
 } // namespace
 
 userIdentity::userIdentity(const QString& dataFolder, namePrompt& prompt, logger* log,
-                           const platformInfo& system)
+                           const platformInfo& system, std::shared_ptr<Files> files)
     : m_log(log) {
+    setFiles(std::move(files));
     setLog(log);
     open(dataFolder, prompt, system);
 }
@@ -66,10 +66,10 @@ bool userIdentity::askForName(namePrompt& prompt, QString& name) {
 void userIdentity::setAsideUnreadableFile() {
     for (int n = 1;; ++n) {
         const QString aside = file() + QStringLiteral(".unreadable-") + QString::number(n);
-        if (QFileInfo::exists(aside)) {
+        if (files().exists(aside)) {
             continue;
         }
-        if (!QFile::rename(file(), aside)) {
+        if (!files().rename(file(), aside)) {
             throw IOException("the unreadable identity file could not be set aside");
         }
         if (m_log) {
@@ -82,7 +82,7 @@ void userIdentity::setAsideUnreadableFile() {
 }
 
 bool userIdentity::load() {
-    const bool exists = QFileInfo::exists(file());
+    const bool exists = files().exists(file());
     const bool loaded = loadEncrypted();
     m_unreadableFile = exists && !loaded;
     return loaded;

@@ -16,8 +16,10 @@ class namePrompt;
 class userIdentity : public preferences {
 public:
     // The prompt is used only during construction. log, when given, must outlive the store.
+    // files null: the real file system.
     userIdentity(const QString& dataFolder, namePrompt& prompt, logger* log = nullptr,
-                 const platformInfo& system = systemPlatformInfo());
+                 const platformInfo& system = systemPlatformInfo(),
+                 std::shared_ptr<Files> files = nullptr);
 
     // The enciphered forms of the store's load and save: every save of the identity, those of
     // setSave and applyChanges included, is enciphered.

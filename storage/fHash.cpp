@@ -4,66 +4,51 @@
 #include "core/TextCompare.h"
 #include "core/logger.h"
 #include "core/reportFailures.h"
-#include "platform/privateFolder.h"
-#include "platform/AtomicFileWriter.h"
 #include "storage/fHashNames.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 
 namespace pax {
 
 namespace {
 
-constexpr QDir::Filters kEveryItem =
-    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-
-QString readWhole(const QString& path, bool& opened) {
-    QFile file(path);
-    opened = file.open(QIODevice::ReadOnly);
-    return opened ? QString::fromUtf8(file.readAll()) : QString();
+QString readWhole(Files& files, const QString& path, bool& opened) {
+    const std::optional<QByteArray> bytes = files.readFile(path);
+    opened = bytes.has_value();
+    return opened ? QString::fromUtf8(*bytes) : QString();
 }
 
 } // namespace
 
-fHash::fHash(const QString& folder, const QString& creator, const QString& fileType)
-    : m_root(folder), m_creator(creator), m_fileType(fileType) {
+fHash::fHash(const QString& folder, const QString& creator, const QString& fileType,
+             std::shared_ptr<Files> files)
+    : m_root(folder), m_creator(creator), m_fileType(fileType),
+      m_files(files ? std::move(files) : defaultFiles()) {
     reportFailures(QStringLiteral("fHash.fHash"), [&] { fHash::init(); });
 }
 
 void fHash::init() {
     reportFailures(QStringLiteral("fHash.init"), [&] {
-        makePrivateFolder(m_root);
-        AtomicFileWriter::removeStaleTemporaries(m_root);
+        m_files->makeFolder(m_root);
+        m_files->removeStaleTemporaries(m_root);
     });
 }
 
-void fHash::setFileWriter(std::shared_ptr<FileWriter> writer) {
-    m_writer = writer ? std::move(writer) : defaultFileWriter();
-}
-
-QStringList fHash::itemNames(QDir::SortFlags order) const {
-    QStringList names = QDir(m_root).entryList(kEveryItem, order);
-    // A save's temporary file is no key, not even for the moment it exists.
-    names.removeIf([](const QString& name) { return AtomicFileWriter::isTemporaryName(name); });
-    return names;
+QStringList fHash::itemNames() const {
+    return m_files->list(m_root);
 }
 
 QString fHash::existingPath(const QString& key) const {
     const QString own = fHashNames::fileNameOf(key);
     const QDir root(m_root);
-    if (QFileInfo::exists(root.filePath(own))) {
+    if (m_files->exists(root.filePath(own))) {
         return root.filePath(own);
     }
     // Another spelling of the key may name the item already.
-    QDirIterator items(m_root, kEveryItem);
-    while (items.hasNext()) {
-        items.next();
-        if (!AtomicFileWriter::isTemporaryName(items.fileName()) &&
-            textEquals(fHashNames::keyOf(items.fileName()), key)) {
-            return items.filePath();
+    for (const QString& name : itemNames()) {
+        if (textEquals(fHashNames::keyOf(name), key)) {
+            return root.filePath(name);
         }
     }
     return QString();
@@ -88,7 +73,7 @@ QString fHash::pathForWriting(const QString& key) const {
 
 qsizetype fHash::len() const {
     return reportFailures(QStringLiteral("fHash.len"), qsizetype(0),
-                          [&] { return itemNames(QDir::NoSort).size(); });
+                          [&] { return itemNames().size(); });
 }
 
 QString fHash::nthKey(qsizetype index) const {
@@ -123,7 +108,7 @@ Variant fHash::get(const QString& key) const {
     return reportFailures(QStringLiteral("fHash.get"), Variant(), [&] {
         const QString path = existingPath(key);
         bool opened = false;
-        QString text = path.isEmpty() ? QString() : readWhole(path, opened);
+        QString text = path.isEmpty() ? QString() : readWhole(*m_files, path, opened);
         Variant value;
         if (opened) {
             SerializableStuff::unserializeFromString(text, value, false);
@@ -141,7 +126,7 @@ void fHash::set(const QString& key, const Variant& value) {
         if (named) {
             const QByteArray bytes = SerializableStuff::serializeToString(value).toUtf8();
             writing = true;
-            if (!m_writer->replaceFile(path, bytes, FileType{m_fileType, m_creator}) && m_log) {
+            if (!m_files->replaceFile(path, bytes, FileType{m_fileType, m_creator}) && m_log) {
                 m_log->log(3, QStringLiteral("fHash"),
                            QStringLiteral("could not write ") + QFileInfo(path).fileName());
             }
@@ -158,7 +143,7 @@ void fHash::set(const QString& key, const Variant& value) {
 void fHash::deleteKey(const QString& key) {
     reportFailures(QStringLiteral("fHash.delete"), [&] {
         if (const QString path = existingPath(key); !path.isEmpty()) {
-            QFile::remove(path);
+            m_files->remove(path);
         }
     });
 }
@@ -172,12 +157,7 @@ void fHash::clear() {
     reportFailures(QStringLiteral("fHash.clear"), [&] {
         const QDir root(m_root);
         for (const QString& name : itemNames()) {
-            const QString path = root.filePath(name);
-            if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
-                QDir(path).removeRecursively();
-            } else {
-                QFile::remove(path);
-            }
+            m_files->remove(root.filePath(name));
         }
     });
 }
@@ -190,14 +170,14 @@ QString fHash::dumpDir(const QString& folder) const {
 QString fHash::dumpItems(const QString& folder) const {
     QString text;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(kEveryItem, QDir::Name)) {
+    for (const QString& name : m_files->list(folder)) {
         const QString path = dir.filePath(name);
         text += u'\r' + name;
-        if (QFileInfo(path).isDir()) {
+        if (m_files->isFolder(path)) {
             text += dumpItems(path).replace(u'\r', QStringLiteral("\r    "));
         } else {
             bool opened = false;
-            const QString content = readWhole(path, opened);
+            const QString content = readWhole(*m_files, path, opened);
             text += u'=' + (opened ? content : QStringLiteral("NIL"));
         }
     }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/hash.h"
-#include "platform/FileWriter.h"
+#include "platform/Files.h"
 
-#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -22,8 +21,9 @@ class logger;
 class fHash : public hash {
 public:
     // Binds the store to the folder (made 0700 when missing); files it creates get the creator
-    // and file type codes.
-    fHash(const QString& folder, const QString& creator, const QString& fileType);
+    // and file type codes; every file operation goes through files.
+    fHash(const QString& folder, const QString& creator, const QString& fileType,
+          std::shared_ptr<Files> files = defaultFiles());
 
     // Makes the folder when it does not exist.
     virtual void init();
@@ -46,13 +46,12 @@ public:
     virtual QString dump() const;
 
     const QString& root() const { return m_root; }
-    void setFileWriter(std::shared_ptr<FileWriter> writer);
     // The log for refused keys; it must outlive the store.
     void setLog(logger* log) { m_log = log; }
 
 private:
     // The folder's items but the temporary files of saves.
-    QStringList itemNames(QDir::SortFlags order = QDir::Name) const;
+    QStringList itemNames() const;
     // The path of the key's existing item, or "" when it has none.
     QString existingPath(const QString& key) const;
     // The path for writing the key: its existing item, else its own name; "" when refused.
@@ -62,7 +61,7 @@ private:
     QString m_root;
     QString m_creator;
     QString m_fileType;
-    std::shared_ptr<FileWriter> m_writer = defaultFileWriter();
+    std::shared_ptr<Files> m_files;
     logger* m_log = nullptr;
 };
 

@@ -5,9 +5,7 @@
 #include "core/logger.h"
 #include "platform/StringCipher.h"
 #include "storage/FileTypes.h"
-#include "platform/AtomicFileWriter.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace pax {
@@ -21,8 +19,8 @@ void fileHash::bindFile(const QString& file, const QString& fileType) {
     m_fileType = fileType;
 }
 
-void fileHash::setFileWriter(std::shared_ptr<FileWriter> writer) {
-    m_writer = writer ? std::move(writer) : defaultFileWriter();
+void fileHash::setFiles(std::shared_ptr<Files> files) {
+    m_files = files ? std::move(files) : defaultFiles();
 }
 
 void fileHash::set(const QString& key, const Variant& value) {
@@ -106,7 +104,7 @@ bool fileHash::runSaveCycle(const Encoder& encode) {
 
 bool fileHash::writeTable(const Encoder& encode) {
     const QByteArray bytes = encode(hashStuff::serializeHash(*this).toUtf8());
-    if (m_writer->replaceFile(m_file, bytes, FileTypes::byName(m_fileType))) {
+    if (m_files->replaceFile(m_file, bytes, FileTypes::byName(m_fileType))) {
         return true;
     }
     if (m_log) {
@@ -143,17 +141,17 @@ bool fileHash::loadEncrypted() {
 
 void fileHash::removeStaleTemporaries() const {
     if (!m_file.isEmpty()) {
-        AtomicFileWriter::removeStaleTemporaries(QFileInfo(m_file).absolutePath());
+        m_files->removeStaleTemporaries(QFileInfo(m_file).absolutePath());
     }
 }
 
 bool fileHash::readFile(QByteArray& bytes) const {
     requireFile();
-    QFile file(m_file);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+    std::optional<QByteArray> content = m_files->readFile(m_file);
+    if (!content) {
         return false;
     }
-    bytes = file.readAll();
+    bytes = std::move(*content);
     return true;
 }
 

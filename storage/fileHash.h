@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/aHash.h"
-#include "platform/FileWriter.h"
+#include "platform/Files.h"
 
 #include <QByteArray>
 #include <QString>
@@ -50,7 +50,9 @@ public:
     const QString& cipherPassword() const { return m_cipherPassword; }
     void setCipherPassword(const QString& password) { m_cipherPassword = password; }
 
-    void setFileWriter(std::shared_ptr<FileWriter> writer);
+    // The file system the store reads and writes; null gives back the real one.
+    void setFiles(std::shared_ptr<Files> files);
+    Files& files() const { return *m_files; }
     // Failed saves are logged at level 3 when a log is set; it must outlive the store.
     void setLog(logger* log) { m_log = log; }
 
@@ -81,7 +83,7 @@ private:
     bool m_amSaving = false;
     bool m_needSave = false;
     QString m_cipherPassword = QStringLiteral("velmont");
-    std::shared_ptr<FileWriter> m_writer = defaultFileWriter();
+    std::shared_ptr<Files> m_files = defaultFiles();
     logger* m_log = nullptr;
 };
 

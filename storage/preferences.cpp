@@ -4,7 +4,6 @@
 #include "core/TextCompare.h"
 #include "core/assertionStuff.h"
 #include "core/reportFailures.h"
-#include "platform/privateFolder.h"
 #include "storage/PreferencesStuff.h"
 
 #include <QDir>
@@ -64,7 +63,7 @@ QString preferences::setupPrefsFolder(const QString& folder) {
         QString result = folder;
         if (!folder.isEmpty() && !m_prefsFolderName.isEmpty()) {
             result = QDir(folder).filePath(m_prefsFolderName);
-            makePrivateFolder(result);
+            files().makeFolder(result);
         }
         assertionStuff::assertNotNil(result, QStringLiteral("Couldn/t setup the prefs folder!"));
         return result;

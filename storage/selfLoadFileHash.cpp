@@ -1,7 +1,5 @@
 #include "storage/selfLoadFileHash.h"
 
-#include <QFileInfo>
-
 namespace pax {
 
 selfLoadFileHash::selfLoadFileHash(const QString& file, const QString& fileType)
@@ -13,7 +11,7 @@ selfLoadFileHash::selfLoadFileHash(const QString& file, const QString& fileType,
     : fileHash(file, fileType) {}
 
 void selfLoadFileHash::loadOrWriteDefaults() {
-    if (QFileInfo::exists(file())) {
+    if (files().exists(file())) {
         load();
     } else {
         setDefault();

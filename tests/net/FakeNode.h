@@ -81,6 +81,7 @@ public:
     QString myFlags() const override { return flags; }
     qint32 port() const override { return nodePort; }
     QString attachmentsFolder() const override { return attachments; }
+    std::shared_ptr<Files> files() const override { return fileSystem; }
     std::shared_ptr<TQencryption> crypter() const override { return nodeCrypter; }
     void setCrypter(std::shared_ptr<TQencryption> crypter) override {
         nodeCrypter = std::move(crypter);
@@ -118,6 +119,7 @@ public:
     QString flags = QStringLiteral("s");
     qint32 nodePort = 23142;
     QString attachments;
+    std::shared_ptr<Files> fileSystem = defaultFiles();
     std::shared_ptr<TQencryption> nodeCrypter;
     TQnodeClient* client = nullptr;
     std::shared_ptr<TQconnQueue> queue = std::make_shared<TQconnQueue>();

@@ -1,12 +1,13 @@
+#include "core/SerializableStuff.h"
+#include "core/betaStuff.h"
 #include "net/TQconnQueue.h"
 #include "net/TQencryptionHeader.h"
 #include "net/TQreceiveConn.h"
-#include "core/SerializableStuff.h"
-#include "core/betaStuff.h"
 #include "tests/net/FakeEndpoint.h"
 #include "tests/net/FakeNode.h"
 #include "tests/net/NetLogCapture.h"
 #include "tests/net/SocketFakes.h"
+#include "tests/support/FaultInjectingFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -355,6 +356,23 @@ TEST_F(ReceiveConnTest, BundlesOfMessagesThatNeverReachTheNodeAreDeleted) {
     peer->close();
     conn.reset();
     EXPECT_EQ(bundles().size(), 1) << "a handed-over message keeps its bundle";
+}
+
+TEST_F(ReceiveConnTest, ADiskThatFillsHalfWayThroughABundleRefusesTheMessageAndKeepsNoFile) {
+    auto disk = std::make_shared<FaultInjectingFiles>();
+    node.fileSystem = disk;
+    const QByteArray bundle(5000, 'b');
+    const QByteArray framings[] = {"encs." + QByteArray::number(bundle.size()) + "\r\n" + bundle,
+                                   "encs\r\n" + bundle + "\r\n"};
+    for (const QByteArray& framing : framings) {
+        SCOPED_TRACE(framing.left(10).toStdString());
+        disk->spaceLeft = 3000;
+        accept();
+        deliver(body(framing), 700);
+        EXPECT_EQ(peer->writes, QList<QByteArray>{"- unable to store attachment\r\n.\r\n"});
+        EXPECT_TRUE(bundles().isEmpty());
+    }
+    EXPECT_TRUE(node.handled.empty());
 }
 
 TEST_F(ReceiveConnTest, AnUnusableNameIsNotRecorded) {

@@ -7,6 +7,7 @@
 #include "tests/net/FakeNode.h"
 #include "tests/net/NetLogCapture.h"
 #include "tests/net/RecordingSenderClient.h"
+#include "tests/support/FaultInjectingFiles.h"
 
 #include <QFile>
 #include <QPointer>
@@ -55,6 +56,15 @@ protected:
     }
 
     testing::FakeEndpoint& endpoint() { return *address.last; }
+
+    // Sends outgoing with a 300000-byte bundle until its text and first file block are out.
+    std::shared_ptr<TQsendConn> sendUpToTheFirstFileBlock(TQmessage& outgoing) {
+        outgoing.set(QStringLiteral("encs"), file(QStringLiteral("big"), 300000));
+        auto conn = send(outgoing);
+        endpoint().connect();
+        endpoint().completeSend();
+        return conn;
+    }
 
     testing::NetLogCapture net;
     testing::FakeDirectory directory;
@@ -269,10 +279,7 @@ TEST_F(SendConnTest, FilesGoOutInPiecesEachAfterThePreviousWriteCompleted) {
 
 TEST_F(SendConnTest, ARefusalBeforeTheWholeMessageIsOutStopsTheWriting) {
     const auto outgoing = message();
-    outgoing->set(QStringLiteral("encs"), file(QStringLiteral("big"), 300000));
-    const auto conn = send(*outgoing);
-    endpoint().connect();
-    endpoint().completeSend();
+    const auto conn = sendUpToTheFirstFileBlock(*outgoing);
     ASSERT_EQ(endpoint().writes.size(), 2);
     endpoint().deliver("- bad cryptformat\r\n.\r\n");
     endpoint().completeSend();
@@ -324,6 +331,21 @@ TEST_F(SendConnTest, AFileThatGrewOrShrankSinceTheEncodingEndsTheSendWithAnError
         EXPECT_EQ(client->finished.back().error, "attachment changed before it was sent");
     }
     EXPECT_EQ(client->finished.size(), 3u);
+}
+
+TEST_F(SendConnTest, AFileWhoseReadFailsEndsTheSendWithAnErrorAtOnce) {
+    auto disk = std::make_shared<FaultInjectingFiles>();
+    disk->readFailsAfter = 128000;
+    node.fileSystem = disk;
+    const auto outgoing = message();
+    const auto conn = sendUpToTheFirstFileBlock(*outgoing);
+    ASSERT_EQ(endpoint().writes.size(), 2);
+    endpoint().completeSend();
+    EXPECT_FALSE(conn->isQueued()) << "no stall until the watchdog";
+    EXPECT_EQ(endpoint().aborts, 1);
+    EXPECT_EQ(endpoint().writes.size(), 2);
+    ASSERT_EQ(client->finished.size(), 1u);
+    EXPECT_EQ(client->finished.front().error, "unable to read attachment");
 }
 
 TEST_F(SendConnTest, WithACrypterTheHeaderComesFirstAndEveryPieceIsItsOwnBlock) {

@@ -5,8 +5,8 @@
 #include "tests/net/NetLogCapture.h"
 #include "tests/node/RecordingStatusClient.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FaultInjectingFiles.h"
 #include "tests/support/RecordingReportHost.h"
-#include "tests/support/ScriptedFileWriter.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -39,8 +39,8 @@ protected:
         directory.reset();
         directory = std::make_unique<TQdestinationList>(path("users"), path("deleted names"),
                                                         path("notes"), &node, clock);
-        writer = std::make_shared<ScriptedFileWriter>();
-        directory->setFileWriter(writer);
+        writer = std::make_shared<FaultInjectingFiles>();
+        directory->setFiles(writer);
         directory->registerDestinationStatusClient(&observer);
         return *directory;
     }
@@ -62,7 +62,7 @@ protected:
     QStringList events;
     RecordingStatusClient observer{events};
     std::unique_ptr<TQdestinationList> directory;
-    std::shared_ptr<ScriptedFileWriter> writer;
+    std::shared_ptr<FaultInjectingFiles> writer;
 };
 
 } // namespace pax::testing

@@ -12,8 +12,8 @@
 #include "tests/net/NetLogCapture.h"
 #include "tests/node/FakeNetworkInformation.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FaultInjectingFiles.h"
 #include "tests/support/RecordingReportHost.h"
-#include "tests/support/ScriptedFileWriter.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -100,8 +100,8 @@ protected:
 
     TQnode& make(TQnodeParameters params) {
         node = std::make_unique<TQnode>(params, &nodeClient, context);
-        writer = std::make_shared<ScriptedFileWriter>();
-        node->destinationList()->setFileWriter(writer);
+        writer = std::make_shared<FaultInjectingFiles>();
+        node->destinationList()->setFiles(writer);
         return *node;
     }
     TQnode& make() { return make(nodeParameters(QStringLiteral("Oli"), folder.path(), 23142)); }
@@ -145,7 +145,7 @@ protected:
     FakeNodeClient nodeClient;
     FakeNode ben; // only builds Ben's messages
     std::unique_ptr<TQnode> node;
-    std::shared_ptr<ScriptedFileWriter> writer;
+    std::shared_ptr<FaultInjectingFiles> writer;
     std::shared_ptr<TQconnQueue> receiveQueue = std::make_shared<TQconnQueue>();
     randomGetter random{7};
     std::shared_ptr<FakeEndpoint> peer;

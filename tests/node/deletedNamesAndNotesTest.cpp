@@ -1,6 +1,6 @@
 #include "node/CoreDeletedNames.h"
 #include "node/corePrivateNotes.h"
-#include "tests/support/ScriptedFileWriter.h"
+#include "tests/support/FaultInjectingFiles.h"
 #include "tests/support/fileBytes.h"
 
 #include <QDir>
@@ -21,13 +21,13 @@ protected:
     template <class Store>
     std::unique_ptr<Store> open(const QString& name) {
         auto store = std::make_unique<Store>(path(name));
-        writer = std::make_shared<ScriptedFileWriter>();
-        store->setFileWriter(writer);
+        writer = std::make_shared<FaultInjectingFiles>();
+        store->setFiles(writer);
         return store;
     }
 
     QTemporaryDir folder;
-    std::shared_ptr<ScriptedFileWriter> writer;
+    std::shared_ptr<FaultInjectingFiles> writer;
 };
 
 TEST_F(DeletedNamesAndNotes, ADeletionKeepsItsLatestTimeAndWritesOnlyChanges) {

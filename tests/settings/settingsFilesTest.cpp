@@ -5,9 +5,9 @@
 #include "settings/namePrompt.h"
 #include "settings/startupItemsState.h"
 #include "settings/userIdentity.h"
+#include "tests/support/FaultInjectingFiles.h"
 #include "tests/support/RecordingLogField.h"
 #include "tests/support/RecordingReportHost.h"
-#include "tests/support/ScriptedFileWriter.h"
 #include "tests/support/fileBytes.h"
 
 #include <QDir>
@@ -194,9 +194,9 @@ TEST_F(SettingsFiles, AFailedSaveOfTheNetworkSettingsNeverLogsThePassPhrase) {
     log.logLevel = 6;
     log.myEditField = &field;
     networking.setLog(&log);
-    auto writer = std::make_shared<ScriptedFileWriter>();
+    auto writer = std::make_shared<FaultInjectingFiles>();
     writer->failingWrite = 1;
-    networking.setFileWriter(writer);
+    networking.setFiles(writer);
     networking.setSave("netPass", "secret phrase");
     EXPECT_TRUE(field.text().contains("could not write networking"));
     EXPECT_FALSE(field.text().contains("secret phrase"));
@@ -280,6 +280,14 @@ TEST_F(SettingsFiles, AnIdentityThatDoesNotDecipherIsKeptAside) {
     EXPECT_EQ(fileBytes(dataFile("identity.unreadable-2")), damaged);
     EXPECT_EQ(fileBytes(dataFile("identity.unreadable-1")), unreadable);
     EXPECT_EQ(identityOnDisk()->get("name"), Variant("Ann"));
+
+    // A file the disk fails to read is kept aside too, never written over.
+    const QByteArray failing = fileBytes(dataFile("identity"));
+    auto files = std::make_shared<FaultInjectingFiles>();
+    files->unreadable.insert(dataFile("identity"));
+    prompt.answers = {QStringLiteral("Ann")};
+    userIdentity(data(), prompt, nullptr, account, files);
+    EXPECT_EQ(fileBytes(dataFile("identity.unreadable-3")), failing);
 }
 
 TEST_F(SettingsFiles, ANameThatIsEmptyOrHoldsALineBreakIsAskedAgain) {

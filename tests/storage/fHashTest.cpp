@@ -2,6 +2,7 @@
 #include "core/logger.h"
 #include "storage/fHashNames.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FaultInjectingFiles.h"
 #include "tests/support/RecordingFileTagger.h"
 #include "tests/support/RecordingLogField.h"
 #include "tests/support/RecordingSystemLog.h"
@@ -62,6 +63,22 @@ TEST_F(FHashTest, MissingOrUnreadableFilesReadAsNil) {
 
     store.deleteKey("twoLines");
     EXPECT_FALSE(store.defined("twoLines"));
+}
+
+TEST_F(FHashTest, AnUnreadableKeyFileReadsAsNilAndSpoilsNoOther) {
+    auto files = std::make_shared<FaultInjectingFiles>();
+    fHash faulty(root(), "ttxt", "TEXT", files);
+    faulty.set("good", qint32(1));
+    faulty.set("bad", qint32(2));
+    files->unreadable.insert(item("bad"));
+    EXPECT_TRUE(faulty.get("bad").isNil());
+    EXPECT_TRUE(faulty.defined("bad"));
+    EXPECT_EQ(faulty.len(), 2);
+    EXPECT_EQ(faulty.get("good"), Variant(qint32(1)));
+    EXPECT_EQ(faulty.dump(), "\rbad=NIL\rgood=i1\r\n");
+    faulty.set("bad", qint32(3)); // written whole, so it need not be read first
+    files->unreadable.clear();
+    EXPECT_EQ(store.get("bad"), Variant(qint32(3)));
 }
 
 TEST_F(FHashTest, EveryItemOfTheFolderCountsAsAKey) {

@@ -1,8 +1,8 @@
 #include "storage/fileHash.h"
 #include "core/Exceptions.h"
 #include "storage/selfLoadFileHash.h"
+#include "tests/support/FaultInjectingFiles.h"
 #include "tests/support/RecordingFileTagger.h"
-#include "tests/support/ScriptedFileWriter.h"
 #include "tests/support/fileBytes.h"
 
 #include <QDir>
@@ -61,6 +61,20 @@ TEST_F(FileHashTest, LoadMergesAndReportsAMissingFile) {
     EXPECT_EQ(crOnly.len(), 0);
 }
 
+TEST_F(FileHashTest, AnUnreadableFileLoadsNothingAndStaysAsItWas) {
+    writeBytes(path(), "kept\r\nbt\r\n");
+    auto files = std::make_shared<FaultInjectingFiles>();
+    files->unreadable.insert(path());
+    fileHash store(path());
+    store.setFiles(files);
+    store.set("mine", true);
+    EXPECT_FALSE(store.load());
+    EXPECT_FALSE(store.loadEncrypted());
+    EXPECT_EQ(store.len(), 1);
+    EXPECT_FALSE(store.defined("kept"));
+    EXPECT_EQ(fileBytes(path()), QByteArray("kept\r\nbt\r\n"));
+}
+
 TEST_F(FileHashTest, AStoreWithoutAFileFailsToLoadOrSave) {
     struct Unbound : fileHash {
         Unbound() = default;
@@ -100,8 +114,8 @@ TEST_P(ChangesDuringASave, AreQueuedAndReplayedInOrder) {
     fileHash store(path());
     store.set("A", qint32(0));
     store.set("B", qint32(0));
-    auto writer = std::make_shared<ScriptedFileWriter>();
-    store.setFileWriter(writer);
+    auto writer = std::make_shared<FaultInjectingFiles>();
+    store.setFiles(writer);
     writer->duringWrite = [&](int write) {
         if (write == 1) {
             GetParam().change(store);
@@ -159,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(fileHash, ChangesDuringASave,
 TEST_F(FileHashTest, ASaveAskedForDuringASaveWritesOnceMore) {
     fileHash store(path());
     store.set("A", qint32(1));
-    auto writer = std::make_shared<ScriptedFileWriter>();
-    store.setFileWriter(writer);
+    auto writer = std::make_shared<FaultInjectingFiles>();
+    store.setFiles(writer);
     writer->duringWrite = [&](int write) {
         if (write == 1) {
             store.set("B", qint32(2));
@@ -177,8 +191,8 @@ TEST_F(FileHashTest, AFailedWriteLeavesTheFileAndStillReplaysTheQueue) {
     fileHash store(path());
     store.set("A", qint32(1));
     store.save();
-    auto writer = std::make_shared<ScriptedFileWriter>();
-    store.setFileWriter(writer);
+    auto writer = std::make_shared<FaultInjectingFiles>();
+    store.setFiles(writer);
     writer->failingWrite = 1;
     writer->duringWrite = [&](int) { store.set("B", qint32(2)); };
     store.set("A", qint32(5));
@@ -190,8 +204,8 @@ TEST_F(FileHashTest, AFailedWriteLeavesTheFileAndStillReplaysTheQueue) {
 
 TEST_F(FileHashTest, AFailureWhileSavingEndsTheSaveAndReachesTheCaller) {
     fileHash store(path());
-    auto writer = std::make_shared<ScriptedFileWriter>();
-    store.setFileWriter(writer);
+    auto writer = std::make_shared<FaultInjectingFiles>();
+    store.setFiles(writer);
     writer->duringWrite = [&](int write) {
         if (write == 1) {
             store.set("queued", true);
@@ -250,9 +264,9 @@ TEST_F(FileHashTest, ANewFileIsTaggedWithItsTypeOnce) {
 // A store with defaults that counts its calls; it opens after its own constructor has run.
 class DefaultedStore : public selfLoadFileHash {
 public:
-    DefaultedStore(const QString& file, std::shared_ptr<FileWriter> writer)
+    DefaultedStore(const QString& file, std::shared_ptr<Files> writer)
         : selfLoadFileHash(file, "destlist", Deferred{}) {
-        setFileWriter(std::move(writer));
+        setFiles(std::move(writer));
         loadOrWriteDefaults();
     }
     void setDefault() override {
@@ -263,7 +277,7 @@ public:
 };
 
 TEST_F(FileHashTest, SelfLoadingStoreWritesItsDefaultsOrLoads) {
-    auto writer = std::make_shared<ScriptedFileWriter>();
+    auto writer = std::make_shared<FaultInjectingFiles>();
     DefaultedStore fresh(path(), writer);
     EXPECT_EQ(fresh.defaultsAsked, 1);
     EXPECT_EQ(writer->writes, 1);

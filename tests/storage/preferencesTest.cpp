@@ -1,8 +1,8 @@
 #include "storage/preferences.h"
 #include "core/Exceptions.h"
+#include "tests/support/FaultInjectingFiles.h"
 #include "tests/support/RecordingPrefsClient.h"
 #include "tests/support/RecordingReportHost.h"
-#include "tests/support/ScriptedFileWriter.h"
 #include "tests/support/fileBytes.h"
 
 #include <QDir>
@@ -19,9 +19,9 @@ using testing::fileBytes;
 // Opens after its writer is in place, as a subclass that replaces parts of the opening does.
 class WatchedPrefs : public preferences {
 public:
-    WatchedPrefs(const QString& folder, const hash* defaults, std::shared_ptr<FileWriter> writer,
+    WatchedPrefs(const QString& folder, const hash* defaults, std::shared_ptr<Files> writer,
                  const QString& subfolder = QString()) {
-        setFileWriter(std::move(writer));
+        setFiles(std::move(writer));
         initialize(folder, defaults, "preferences", "prefs", subfolder);
     }
 };
@@ -34,7 +34,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    std::shared_ptr<ScriptedFileWriter> writer = std::make_shared<ScriptedFileWriter>();
+    std::shared_ptr<FaultInjectingFiles> writer = std::make_shared<FaultInjectingFiles>();
 };
 
 TEST_F(PreferencesTest, SetTellsEachReceiverOfTheKeyNewAndOldValue) {

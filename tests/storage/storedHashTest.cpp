@@ -1,22 +1,20 @@
 #include "storage/storedHash.h"
+#include "tests/support/MemoryFiles.h"
 #include "tests/support/RecordingReportHost.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace pax {
 namespace {
 
+// The store behind the cache keeps its files in memory.
 class StoredHashTest : public ::testing::Test {
 protected:
-    QString root() const { return QDir(parent.path()).filePath("envelopes"); }
-    void removeFile(const QString& name) { QFile::remove(QDir(root()).filePath(name)); }
+    const QString root = QStringLiteral("/envelopes");
+    void removeFile(const QString& name) { files->remove(root + u'/' + name); }
 
-    QTemporaryDir parent;
-    std::shared_ptr<fHash> store = std::make_shared<fHash>(root(), "ttxt", "TEXT");
+    std::shared_ptr<MemoryFiles> files = std::make_shared<MemoryFiles>();
+    std::shared_ptr<fHash> store = std::make_shared<fHash>(root, "ttxt", "TEXT", files);
     storedHash cache{store};
 };
 
@@ -66,7 +64,7 @@ TEST_F(StoredHashTest, KeyOrderComesFromTheFolderUntilEveryKeyIsCached) {
 TEST_F(StoredHashTest, WritesAndDeletionsReachTheDiskAtOnce) {
     cache.set("e1", qint32(1));
     cache.set("e2", qint32(2));
-    fHash other(root(), "ttxt", "TEXT");
+    fHash other(root, "ttxt", "TEXT", files);
     EXPECT_EQ(other.get("e1"), Variant(qint32(1)));
     cache.deleteKey("e1");
     EXPECT_FALSE(other.defined("e1"));
@@ -85,7 +83,7 @@ TEST_F(StoredHashTest, WritesAndDeletionsReachTheDiskAtOnce) {
 
 TEST_F(StoredHashTest, SetStoreEmptiesTheCache) {
     cache.set("e1", qint32(1));
-    auto second = std::make_shared<fHash>(QDir(parent.path()).filePath("second"), "a", "b");
+    auto second = std::make_shared<fHash>("/second", "a", "b", files);
     cache.setStore(second);
     EXPECT_FALSE(cache.defined("e1"));
     EXPECT_EQ(cache.store(), second);

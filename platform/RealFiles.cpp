@@ -1,0 +1,178 @@
+#include "platform/RealFiles.h"
+
+#include "platform/SaveTemporaries.h"
+#include "platform/privateFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace pax {
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+class RealWritableFile : public WritableFile {
+public:
+    explicit RealWritableFile(std::unique_ptr<QFile> file) : m_file(std::move(file)) {}
+    ~RealWritableFile() override {
+        if (!m_finished) {
+            m_file->close();
+            m_file->remove();
+        }
+    }
+
+    bool append(const QByteArray& bytes) override {
+        m_failed = m_failed || (!bytes.isEmpty() && m_file->write(bytes) != bytes.size());
+        return !m_failed;
+    }
+    bool finish() override {
+        m_failed = m_failed || ::fsync(m_file->handle()) != 0;
+        m_file->close(); // close() forgets an earlier write error, hence m_failed
+        m_finished = !m_failed && m_file->error() == QFileDevice::NoError;
+        return m_finished;
+    }
+
+private:
+    std::unique_ptr<QFile> m_file;
+    bool m_failed = false;
+    bool m_finished = false;
+};
+
+class RealReadableFile : public ReadableFile {
+public:
+    RealReadableFile(std::unique_ptr<QFile> file, qint64 size)
+        : m_file(std::move(file)), m_size(size) {}
+
+    qint64 size() const override { return m_size; }
+    std::optional<QByteArray> read(qint64 maxBytes) override {
+        QByteArray bytes = m_file->read(maxBytes);
+        if (m_file->error() != QFileDevice::NoError) {
+            return std::nullopt;
+        }
+        return bytes;
+    }
+
+private:
+    std::unique_ptr<QFile> m_file;
+    qint64 m_size;
+};
+
+} // namespace
+
+QFileDevice::Permissions RealFiles::modeFor(const QString& path) const {
+    QFileDevice::Permissions mode = kOwnerOnly;
+    if (m_sharing == Sharing::WithFolderGroup &&
+        QFileInfo(QFileInfo(path).absolutePath()).permission(QFileDevice::WriteGroup)) {
+        mode |= QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    }
+    return mode;
+}
+
+std::optional<QByteArray> RealFiles::readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool RealFiles::replaceFile(const QString& path, const QByteArray& bytes,
+                            const FileType& typeIfNew) {
+    const QFileInfo target(path);
+    const bool isNew = !target.exists();
+    // Removed again by its destructor unless it became the target.
+    QTemporaryFile file(target.dir().filePath(SaveTemporaries::templateFor(target.fileName())));
+    if (!file.open()) {
+        return false;
+    }
+    reached(Step::Created);
+    // The temporary file takes the mode it will keep, so the content is never readable by others.
+    if (!file.setPermissions(modeFor(path)) || file.write(bytes) != bytes.size() || !file.flush()) {
+        return false;
+    }
+    reached(Step::Written);
+    if (::fsync(file.handle()) != 0) {
+        return false;
+    }
+    reached(Step::Synced);
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        return false;
+    }
+    file.setAutoRemove(false);
+    reached(Step::Renamed);
+    if (isNew) {
+        FileTypes::tagNewFile(path, typeIfNew);
+    }
+    return true;
+}
+
+std::unique_ptr<WritableFile> RealFiles::createFile(const QString& path) {
+    auto file = std::make_unique<QFile>(path);
+    // Unbuffered, so a piece that does not fit on the disk fails at its own append.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                    modeFor(path))) {
+        return nullptr;
+    }
+    return std::make_unique<RealWritableFile>(std::move(file));
+}
+
+std::unique_ptr<ReadableFile> RealFiles::openFile(const QString& path) {
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        return nullptr;
+    }
+    const qint64 size = file->size();
+    return std::make_unique<RealReadableFile>(std::move(file), size);
+}
+
+bool RealFiles::exists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool RealFiles::isFolder(const QString& path) {
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
+}
+
+QStringList RealFiles::list(const QString& folder) {
+    QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    // A replace's temporary file is no item, not even for the moment it exists.
+    names.removeIf([](const QString& name) { return SaveTemporaries::isTemporaryName(name); });
+    return names;
+}
+
+void RealFiles::removeStaleTemporaries(const QString& folder) {
+    SaveTemporaries::removeStale(folder);
+}
+
+bool RealFiles::makeFolder(const QString& path) {
+    return makePrivateFolder(path);
+}
+
+bool RealFiles::remove(const QString& path) {
+    return isFolder(path) ? QDir(path).removeRecursively() : QFile::remove(path);
+}
+
+bool RealFiles::rename(const QString& from, const QString& to) {
+    return QFile::rename(from, to);
+}
+
+std::shared_ptr<Files> defaultFiles() {
+    static const auto files = std::make_shared<RealFiles>();
+    return files;
+}
+
+} // namespace pax

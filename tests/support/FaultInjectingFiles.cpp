@@ -1,0 +1,88 @@
+#include "tests/support/FaultInjectingFiles.h"
+
+#include "platform/RealFiles.h"
+
+namespace pax {
+
+namespace {
+
+class FaultInjectingWritableFile : public WritableFile {
+public:
+    FaultInjectingWritableFile(std::unique_ptr<WritableFile> inner, qint64& spaceLeft)
+        : m_inner(std::move(inner)), m_spaceLeft(spaceLeft) {}
+
+    bool append(const QByteArray& bytes) override {
+        if (m_spaceLeft < 0) {
+            return m_inner->append(bytes);
+        }
+        const qint64 fitting = qMin(m_spaceLeft, qint64(bytes.size()));
+        m_spaceLeft -= fitting;
+        const bool written = m_inner->append(bytes.first(fitting));
+        return written && fitting == bytes.size();
+    }
+    bool finish() override { return m_inner->finish(); }
+
+private:
+    std::unique_ptr<WritableFile> m_inner;
+    qint64& m_spaceLeft;
+};
+
+class FaultInjectingReadableFile : public ReadableFile {
+public:
+    FaultInjectingReadableFile(std::unique_ptr<ReadableFile> inner, qint64 failAfter)
+        : m_inner(std::move(inner)), m_failAfter(failAfter) {}
+
+    qint64 size() const override { return m_inner->size(); }
+    std::optional<QByteArray> read(qint64 maxBytes) override {
+        if (m_failAfter >= 0 && m_read >= m_failAfter) {
+            return std::nullopt;
+        }
+        std::optional<QByteArray> piece = m_inner->read(maxBytes);
+        m_read += piece ? piece->size() : 0;
+        return piece;
+    }
+
+private:
+    std::unique_ptr<ReadableFile> m_inner;
+    qint64 m_failAfter;
+    qint64 m_read = 0;
+};
+
+} // namespace
+
+FaultInjectingFiles::FaultInjectingFiles(std::shared_ptr<Files> inner)
+    : m_inner(inner ? std::move(inner) : std::make_shared<RealFiles>()) {}
+
+std::optional<QByteArray> FaultInjectingFiles::readFile(const QString& path) {
+    return unreadable.contains(path) ? std::nullopt : m_inner->readFile(path);
+}
+
+bool FaultInjectingFiles::replaceFile(const QString& path, const QByteArray& bytes,
+                                      const FileType& typeIfNew) {
+    ++writes;
+    if (duringWrite) {
+        duringWrite(writes);
+    }
+    handed.append(bytes);
+    if (writes == failingWrite || (spaceLeft >= 0 && bytes.size() > spaceLeft)) {
+        return false;
+    }
+    return m_inner->replaceFile(path, bytes, typeIfNew);
+}
+
+std::unique_ptr<WritableFile> FaultInjectingFiles::createFile(const QString& path) {
+    std::unique_ptr<WritableFile> file = m_inner->createFile(path);
+    return file ? std::make_unique<FaultInjectingWritableFile>(std::move(file), spaceLeft)
+                : nullptr;
+}
+
+std::unique_ptr<ReadableFile> FaultInjectingFiles::openFile(const QString& path) {
+    if (unreadable.contains(path)) {
+        return nullptr;
+    }
+    std::unique_ptr<ReadableFile> file = m_inner->openFile(path);
+    return file ? std::make_unique<FaultInjectingReadableFile>(std::move(file), readFailsAfter)
+                : nullptr;
+}
+
+} // namespace pax
