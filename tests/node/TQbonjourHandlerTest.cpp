@@ -1,8 +1,10 @@
 #include "node/TQbonjourHandler.h"
 #include "net/TQconnQueue.h"
 #include "net/TQsendConn.h"
+#include "node/dnssdAdapterFactory.h"
 #include "tests/node/FakeBonjourAdapters.h"
 #include "tests/node/NodeFixture.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace pax {
 namespace {
@@ -165,6 +167,19 @@ TEST_F(TQbonjourHandlerTest, AHelloPacketTooLongForTheTextRecordIsNotRegistered)
     EXPECT_FALSE(handler->registered());
     EXPECT_TRUE(adapters.registrar->packets.isEmpty());
     EXPECT_TRUE(net.has("TQbonjour", "hello packet too long to register: 263 bytes"));
+}
+
+TEST_F(TQbonjourHandlerTest, WithoutADaemonTheRealAdaptersRefuseAtOnceAndNothingBrowses) {
+    ScopedEnvironment environment; // never the machine's own daemon
+    environment.set("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path("no-bus").toUtf8());
+    environment.set("AVAHI_COMPAT_NOWARN", "1");
+    dnssdAdapterFactory daemon;
+    TQbonjourHandler withDaemon(*node, daemon);
+    EXPECT_FALSE(withDaemon.registered());
+    EXPECT_EQ(withDaemon.browser(), nullptr);
+    EXPECT_TRUE(net.has("TQbonjour", "Failed to init browser for _brc-pxt2._tcp."));
+    auto lookup = daemon.makeLookup(withDaemon);
+    EXPECT_FALSE(lookup->Lookup(0, "Ben", TQbonjourHandler::kBonjourServiceType, "local."));
 }
 
 } // namespace
