@@ -8,6 +8,8 @@ namespace pax {
 class UDPnotifierService {
 public:
     virtual ~UDPnotifierService() = default;
+    // Broadcasts the "hello" datagram on the node port.
+    virtual void sendHello() = 0;
     // Broadcasts the "bye" datagram on the node port.
     virtual void sendGoodbye() = 0;
     // Closes the socket; nothing is reported after it.

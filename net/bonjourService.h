@@ -1,11 +1,16 @@
 #pragma once
 
+class QString;
+
 namespace pax {
 
 // A browser for the peers' Bonjour service.
 class bonjourBrowser {
 public:
     virtual ~bonjourBrowser() = default;
+    // Asks for the services of the type in the domain ("" for the default ones); false when the
+    // request was refused. Found and lost services are reported from the event loop.
+    virtual bool browse(const QString& serviceType, const QString& domain) = 0;
     // Whether the system's Bonjour service can be used.
     virtual bool Available() const = 0;
 };
@@ -19,6 +24,8 @@ public:
     virtual bonjourBrowser* browser() const = 0;
     // Registers the node's service again with the current name, port and hello packet.
     virtual void registerService() = 0;
+    // Browses again with a new browser, which takes over only when its request is accepted.
+    virtual void startBrowse() = 0;
     // Drops the browser and the lookups and ends the registration.
     virtual void close() = 0;
 };

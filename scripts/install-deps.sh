@@ -8,6 +8,7 @@ packages=(
     libsodium-dev libavahi-compat-libdnssd-dev libcanberra-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     iproute2 util-linux
+    avahi-daemon dbus-daemon dbus-bin
 )
 
 missing=()
@@ -21,5 +22,13 @@ if ((${#missing[@]})); then
     echo "installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
+    # Packages that bring a daemon (avahi-daemon) must not start it on the machine's networks:
+    # the tests start their own inside namespaces.
+    policy=/usr/sbin/policy-rc.d
+    if [ ! -e "$policy" ]; then
+        printf '#!/bin/sh\nexit 101\n' > "$policy"
+        chmod +x "$policy"
+        trap 'rm -f "$policy"' EXIT
+    fi
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi

@@ -20,6 +20,7 @@ class FakeUDPnotifier : public UDPnotifierService {
 public:
     FakeUDPnotifier(std::weak_ptr<UDPnotifierClient> client, QStringList& events)
         : client(std::move(client)), m_events(events) {}
+    void sendHello() override { m_events.append(QStringLiteral("hello")); }
     void sendGoodbye() override { m_events.append(QStringLiteral("bye")); }
     void close() override { m_events.append(QStringLiteral("udp closed")); }
     void reportError(qint32 code) {
@@ -38,6 +39,7 @@ class FakeBrowser : public bonjourBrowser {
 public:
     explicit FakeBrowser(bool available) : m_available(available) {}
     bool Available() const override { return m_available; }
+    bool browse(const QString&, const QString&) override { return true; }
 
 private:
     bool m_available;
@@ -49,6 +51,7 @@ public:
         : m_browser(std::move(browser)), m_events(events) {}
     bonjourBrowser* browser() const override { return m_browser.get(); }
     void registerService() override { m_events.append(QStringLiteral("bonjour registered")); }
+    void startBrowse() override { m_events.append(QStringLiteral("bonjour browsed")); }
     void close() override { m_events.append(QStringLiteral("bonjour closed")); }
 
 private:
