@@ -74,6 +74,17 @@ void logger::writeToField(const QString& line) {
     myEditField->appendText(line + QLatin1Char('\r'));
 }
 
+Registration logger::attachEditField(LogField* field) {
+    myEditField = field;
+    const quint64 attachment = ++m_attachments;
+    // Only the latest attachment detaches: an earlier one of the same field may go first.
+    return m_liveness.make([this, field, attachment] {
+        if (myEditField == field && m_attachments == attachment) {
+            myEditField = nullptr;
+        }
+    });
+}
+
 void logger::writeToFile(const QString& line) {
     QString kept;
     if (m_files->exists(file)) {

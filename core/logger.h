@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Registration.h"
 #include "platform/Files.h"
 #include "platform/SystemLog.h"
 
@@ -21,9 +22,9 @@ public:
     virtual void appendText(const QString& text) = 0;
 };
 
-// The program's one log. The owner sets the three public fields; see log() for what is written
-// where. The field, the system log and the clock must outlive the logger (or the field be
-// detached first).
+// The program's one log. The owner sets the three public fields (the field best through
+// attachEditField); see log() for what is written where. The system log and the clock must
+// outlive the logger, the field too unless it is detached first.
 class logger {
 public:
     // systemLog, clock and files may be null: then syslog(3), the system clock and the real
@@ -37,6 +38,9 @@ public:
     qint32 logLevel = -1;            // highest entry level written to the field and the file
     LogField* myEditField = nullptr; // while null, nothing reaches the field or the file
     QString file;                    // path of the log file; empty: only the field is written
+
+    // Makes field the on-screen log until the result goes or another attachment follows.
+    [[nodiscard]] Registration attachEditField(LogField* field);
 
     // Writes "short date TAB long time TAB [source TAB] text". Level 8 always goes to the system
     // log; field and file get entries whose level is at most logLevel. A log file that cannot be
@@ -61,6 +65,8 @@ private:
     SystemLog* m_systemLog;
     const Clock* m_clock;
     std::shared_ptr<Files> m_files;
+    quint64 m_attachments = 0; // counts attachEditField calls
+    RegistryLiveness m_liveness;
 };
 
 } // namespace pax

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/starter.h"
 #include "net/listener.h"
 
 #include <QHostAddress>
@@ -30,7 +29,7 @@ class TQnetContext;
 // the owner is asked to end the oldest connection that may make room. Errors, a failed start among
 // them, are logged and reported to the client from the event loop; the listener never restarts by
 // itself. The context must outlive the listener.
-class NX5listener : public QObject, public listener, public starterClient {
+class NX5listener : public QObject, public listener {
 public:
     static constexpr qsizetype maxConnected = 10;
     // Connections the system queues for us beyond those; a burst of senders waits there instead
@@ -38,10 +37,6 @@ public:
     static constexpr int listenBacklog = 1024;
     static constexpr qsizetype maxWaiting = 64;
     static constexpr qsizetype maxWaitingPerAddress = 16;
-    // Ends the connection of the endpoint when it may make room (its conversation has not got far);
-    // true when it did.
-    using MakeRoom = std::function<bool(endpoint& connection)>;
-
     NX5listener(std::weak_ptr<listenerClient> client, qint32 port, TQnetContext& context);
     ~NX5listener() override;
 
@@ -53,15 +48,15 @@ public:
     QString getLocalIPaddress() const override;
     void starterGo() override;
 
-    void setPort(qint32 port) { m_port = port; }
+    void setPort(qint32 port) override { m_port = port; }
     qint32 port() const { return m_port; }
     void setClient(std::weak_ptr<listenerClient> client) { m_client = std::move(client); }
-    bool isListening() const { return m_server.isListening(); }
+    bool isListening() const override { return m_server.isListening(); }
     // The port actually listened on (the system's choice when the port is 0).
     quint16 serverPort() const { return m_server.serverPort(); }
     qsizetype connectedCount() const { return qsizetype(m_connected.size()); }
     qsizetype waitingCount() const { return qsizetype(m_waiting.size()); }
-    void setSlotPolicy(qsizetype maxPerAddress, MakeRoom makeRoom);
+    void setSlotPolicy(qsizetype maxPerAddress, MakeRoom makeRoom) override;
 
 private:
     struct Held {

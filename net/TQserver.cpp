@@ -2,7 +2,6 @@
 
 #include "core/betaStuff.h"
 #include "core/stringUtilities.h"
-#include "net/NX5listener.h"
 #include "net/TQconnQueue.h"
 #include "net/TQnetContext.h"
 #include "net/TQrestarter.h"
@@ -12,6 +11,7 @@
 #include "net/bonjourService.h"
 #include "net/endpoint.h"
 #include "net/laterDeleter.h"
+#include "net/listener.h"
 
 #include <exception>
 
@@ -65,7 +65,7 @@ void TQserver::restartIPListener() {
 
 void TQserver::startIPlistener() {
     if (!m_listenerIP) {
-        m_listenerIP = std::make_shared<NX5listener>(weak_from_this(), m_port, m_context);
+        m_listenerIP = m_factory.makeListener(weak_from_this(), m_port, m_context);
         applySlotPolicy();
         return;
     }
@@ -213,7 +213,7 @@ void TQserver::listenerNewConnection(std::shared_ptr<endpoint> connection) {
 void TQserver::listenerError(qint32 code, listener& source) {
     Q_UNUSED(code);
     guarded("listenerError", [this, &source] {
-        if (!m_listenerIP || &source != static_cast<listener*>(m_listenerIP.get())) {
+        if (!m_listenerIP || &source != m_listenerIP.get()) {
             return;
         }
         const int delay = currentRestartDelay();

@@ -12,7 +12,7 @@
 namespace pax {
 
 class bonjourService;
-class NX5listener;
+class listener;
 class TQconnQueue;
 class TQnetContext;
 class TQnodeServices;
@@ -21,9 +21,10 @@ class TQserverFactory;
 class UDPnotifierService;
 
 // The node's listening side: the TCP listener on the node port (a receive connection for every
-// accepted connection), the UDP notifier and the Bonjour handler. It restarts the listener after
-// every error and the UDP notifier until its sixth counted error, after 10 s, or 60 s while no
-// usable local address is known. The node, the factory and the context must outlive it.
+// accepted connection), the UDP notifier and the Bonjour handler, each made by the factory. It
+// restarts the listener after every error and the UDP notifier until its sixth counted error, after
+// 10 s, or 60 s while no usable local address is known. The node, the factory and the context must
+// outlive it.
 class TQserver : public listenerClient,
                  public starterClient,
                  public UDPnotifierClient,
@@ -74,7 +75,7 @@ public:
     void UDPerror(qint32 code) override;
     void starterGo() override;
 
-    NX5listener* listenerIP() const { return m_listenerIP.get(); }
+    listener* listenerIP() const { return m_listenerIP.get(); }
     UDPnotifierService* notifier() const { return m_notifier.get(); }
     bonjourService* bonjourHandler() const { return m_bonjourHandler.get(); }
     qint32 errorCount() const { return m_errorCount; }
@@ -92,7 +93,7 @@ private:
     template <class Action>
     void guarded(const char* operation, Action&& action);
 
-    std::shared_ptr<NX5listener> m_listenerIP; // made by the first start, then kept
+    std::shared_ptr<listener> m_listenerIP; // made by the first start, then kept
     std::unique_ptr<TQrestarter> m_IPListenerRestarter;
     std::shared_ptr<UDPnotifierService> m_notifier;
     std::unique_ptr<TQrestarter> m_UDPrestarter;

@@ -269,6 +269,12 @@ void TQdestinationList::registerDestinationStatusClient(TQdestinationStatusClien
     m_clients.push_back(client);
 }
 
+Registration
+TQdestinationList::registerDestinationStatusClientScoped(TQdestinationStatusClient* client) {
+    registerDestinationStatusClient(client);
+    return m_liveness.make([this, client] { unregisterDestinationStatusClient(client); });
+}
+
 void TQdestinationList::unregisterDestinationStatusClient(TQdestinationStatusClient* client) {
     const auto found = std::find(m_clients.begin(), m_clients.end(), client);
     if (found != m_clients.end()) {

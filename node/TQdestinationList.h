@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/Registration.h"
 #include "core/list.h"
 #include "net/TQdirectory.h"
 #include "node/CoreDeletedNames.h"
@@ -89,8 +90,12 @@ public:
     bool noServerOnList() const;
 
     // --- observers -----------------------------------------------------------------------------
-    // Not owned: an observer unregisters itself before it goes. Registering twice hears twice.
+    // Not owned: an observer keeps the Registration of the scoped form, or unregisters itself
+    // before it goes. Registering twice hears twice.
     void registerDestinationStatusClient(TQdestinationStatusClient* client);
+    // As registerDestinationStatusClient; that one registration lasts until the result goes.
+    [[nodiscard]] Registration
+    registerDestinationStatusClientScoped(TQdestinationStatusClient* client);
     void unregisterDestinationStatusClient(TQdestinationStatusClient* client);
     void notifyStatusClients(const QString& name);
     void refreshStatusClients(const QString& name);
@@ -182,6 +187,7 @@ private:
     CoreDeletedNames m_deletedNames;
     corePrivateNotes m_privateNotes;
     std::vector<TQdestinationStatusClient*> m_clients;
+    RegistryLiveness m_liveness;
     QStringList m_privateKeys;
     std::shared_ptr<const networkInformation> m_networkInformation;
     bool m_unsavedSightings = false;

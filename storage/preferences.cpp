@@ -127,6 +127,23 @@ void preferences::registerPrefClient(prefsClient* client, const QString& key) {
                    [&] { m_clients[foldedKey(key)].push_back(client); });
 }
 
+Registration preferences::registerPrefClientScoped(prefsClient* client, const QString& key) {
+    registerPrefClient(client, key);
+    return m_liveness.make([this, client, folded = foldedKey(key)] {
+        reportFailures(QStringLiteral("preferences.unregisterPrefClient"), [&] {
+            const auto receivers = m_clients.find(folded);
+            if (receivers == m_clients.end()) {
+                return;
+            }
+            // The latest of its registrations for the key goes; earlier ones keep their turn.
+            const auto found = std::find(receivers->rbegin(), receivers->rend(), client);
+            if (found != receivers->rend()) {
+                receivers->erase(std::next(found).base());
+            }
+        });
+    });
+}
+
 void preferences::unregisterPrefClientAll(prefsClient* client) {
     reportFailures(QStringLiteral("preferences.unregisterPrefClient"), [&] {
         for (auto& receivers : m_clients) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Registration.h"
 #include "storage/fileHash.h"
 #include "storage/prefsClient.h"
 
@@ -14,10 +15,11 @@ namespace pax {
 // and adds the defaults it lacks silently (saving once when any was added). set tells the key's
 // receivers at once, also of an unchanged value; set_, deleteKey and clear tell nobody. Only
 // the saving operations write the file.
-// Receivers are not owned: each must stay alive while registered (unregisterPrefClientAll
-// before it goes). Unexpected failures are reported to betaStuff under "preferences.<operation>".
-// A subclass that replaces load, save, setupPrefsFolder or the defaults constructs its base with
-// the protected constructor and calls initialize at the end of its own constructor.
+// Receivers are not owned: each keeps the Registration of registerPrefClientScoped, or calls
+// unregisterPrefClientAll before it goes. Unexpected failures are reported to betaStuff under
+// "preferences.<operation>". A subclass that replaces load, save, setupPrefsFolder or the defaults
+// constructs its base with the protected constructor and calls initialize at the end of its own
+// constructor.
 class preferences : public fileHash {
 public:
     preferences(const QString& folder, const hash* defaults, const QString& fileName,
@@ -40,6 +42,8 @@ public:
 
     // Appends the receiver to the key's receivers (twice registered, twice called); calls nothing.
     virtual void registerPrefClient(prefsClient* client, const QString& key);
+    // As registerPrefClient; that one registration lasts until the result goes.
+    [[nodiscard]] Registration registerPrefClientScoped(prefsClient* client, const QString& key);
     virtual void unregisterPrefClientAll(prefsClient* client);
     // Tells the key's receivers its current value, as both new and old value.
     virtual void notifyClients(const QString& key);
@@ -67,6 +71,7 @@ private:
     void storeAllAndSave(const hash& changes, Setter store);
 
     QHash<QString, std::vector<prefsClient*>> m_clients; // folded key -> receivers
+    RegistryLiveness m_liveness;
     QString m_prefsFolderName;
 };
 

@@ -31,7 +31,7 @@ void writeFile(const QString& path, const QString& text) {
 class LoggerTest : public ::testing::Test {
 protected:
     LoggerTest() : log(&systemLog, &clock) {
-        log.myEditField = &field;
+        showing = log.attachEditField(&field);
         log.file = dir.filePath("log");
     }
 
@@ -45,6 +45,7 @@ protected:
     RecordingSystemLog systemLog;
     RecordingLogField field;
     logger log;
+    Registration showing;
 };
 
 TEST_F(LoggerTest, LineIsDateTabTimeTabOptionalSourceTabText) {
@@ -90,11 +91,36 @@ TEST_F(LoggerTest, LevelDecidesWhereAnEntryGoes) {
 
 TEST_F(LoggerTest, DetachedFieldStopsTheFileButNotTheSystemLog) {
     log.logLevel = 8;
-    log.myEditField = nullptr;
+    showing.reset();
     log.log(3, "", "lost");
     log.log(8, "", "kept");
     EXPECT_FALSE(QFile::exists(log.file));
     EXPECT_EQ(systemLog.lines, QStringList{line("", "kept")});
+}
+
+TEST_F(LoggerTest, AFieldThatGoesWithItsRegistrationIsNeverWrittenAgain) {
+    log.logLevel = 8;
+    {
+        // A log window that forgot to detach its field: the registration goes with it.
+        RecordingLogField window;
+        const Registration windowShows = log.attachEditField(&window);
+        log.log(3, "", "shown");
+        EXPECT_EQ(window.text(), line("", "shown") + '\r');
+    }
+    EXPECT_EQ(log.myEditField, nullptr);
+    log.log(3, "", "after");
+    EXPECT_TRUE(field.text().isEmpty());
+
+    const Registration fieldShows = log.attachEditField(&field);
+    Registration older = log.attachEditField(&field);
+    older = log.attachEditField(&field);
+    EXPECT_EQ(log.myEditField, &field) << "a replaced registration leaves a later one alone";
+
+    auto gone = std::make_unique<logger>(&systemLog, &clock);
+    Registration outliving = gone->attachEditField(&field);
+    gone.reset();
+    outliving.reset(); // its logger is gone: nothing to do
+    EXPECT_FALSE(outliving.isActive());
 }
 
 TEST_F(LoggerTest, EntriesFollowTheClockOldestFirst) {

@@ -18,7 +18,7 @@ class BetaExceptionTest : public ::testing::Test {
 protected:
     BetaExceptionTest() : log(&systemLog, &clock) {
         log.logLevel = 1; // "Errors" and above let level-1 entries through
-        log.myEditField = &field;
+        showing = log.attachEditField(&field);
         host.log = &log;
     }
 
@@ -30,6 +30,7 @@ protected:
     RecordingSystemLog systemLog;
     RecordingLogField field;
     logger log;
+    Registration showing;
     RecordingReportHost host;
 };
 

@@ -15,7 +15,7 @@ class NetLogCapture {
 public:
     explicit NetLogCapture(qint32 level = 6) : m_log(&m_systemLog, &m_clock) {
         m_log.logLevel = level;
-        m_log.myEditField = &m_field;
+        m_showing = m_log.attachEditField(&m_field);
         factory = TQNinitializeNetworking(&m_log);
     }
     ~NetLogCapture() {
@@ -42,6 +42,7 @@ private:
     RecordingSystemLog m_systemLog;
     RecordingLogField m_field;
     logger m_log;
+    Registration m_showing;
 };
 
 } // namespace pax::testing

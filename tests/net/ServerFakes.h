@@ -2,7 +2,9 @@
 
 // Stand-ins for what the listening side makes besides its TCP listener: UDP notifiers, Bonjour
 // handlers and restart timers, all writing into one event list so tests can check their order.
+// The listener is the real one, on the test's loopback addresses.
 
+#include "net/NX5listener.h"
 #include "net/TQrestarter.h"
 #include "net/TQserverFactory.h"
 #include "net/UDPnotifierClient.h"
@@ -86,6 +88,13 @@ class FakeServerFactory : public TQserverFactory {
 public:
     enum class Bonjour { Browsing, NoBrowser, Unavailable };
 
+    std::shared_ptr<listener> makeListener(std::weak_ptr<listenerClient> client, qint32 port,
+                                           TQnetContext& context) override {
+        auto made = std::make_shared<NX5listener>(std::move(client), port, context);
+        listeners.push_back(made.get());
+        return made;
+    }
+
     std::unique_ptr<UDPnotifierService> makeUDPnotifier(std::weak_ptr<UDPnotifierClient> client,
                                                         TQnodeServices&) override {
         auto made = std::make_unique<FakeUDPnotifier>(std::move(client), events);
@@ -110,6 +119,7 @@ public:
     QStringList events;
     std::vector<FakeUDPnotifier*> notifiers; // every one made, alive or not
     std::vector<FakeRestarter*> starters;    // owned by the server
+    std::vector<NX5listener*> listeners;     // owned by the server
 };
 
 } // namespace pax::testing

@@ -38,8 +38,9 @@ TEST_F(ServerTest, AListenerErrorRestartsTheSameListenerAfterTheDelay) {
     const auto server = make(false, false, blocker.serverPort());
     EXPECT_EQ(server->getLocalIPaddress(), "");
     server->startListening();
-    NX5listener* const listener = server->listenerIP();
-    ASSERT_NE(listener, nullptr);
+    ASSERT_EQ(factory.listeners.size(), 1u);
+    NX5listener* const listener = factory.listeners.back();
+    EXPECT_EQ(server->listenerIP(), listener) << "the factory's listener";
     ASSERT_TRUE(eventually([&] { return !factory.starters.empty(); }));
     EXPECT_TRUE(net.has("TQserver", "listening error, restarting listener in 10 seconds..."));
     testing::FakeRestarter& restarter = *factory.starters.front();
@@ -172,7 +173,8 @@ TEST_F(ServerTest, BonjourStartsAndStopsByTheWishAndTheSystemsAnswer) {
 TEST_F(ServerTest, APortChangeKeepsTheListenerObject) {
     const auto server = make(false, false);
     server->startListening();
-    NX5listener* const listener = server->listenerIP();
+    ASSERT_EQ(factory.listeners.size(), 1u);
+    NX5listener* const listener = factory.listeners.back();
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
     const quint16 port = probe.serverPort();
@@ -181,6 +183,7 @@ TEST_F(ServerTest, APortChangeKeepsTheListenerObject) {
     server->storePort(port);
     server->startListening();
     EXPECT_EQ(server->listenerIP(), listener);
+    EXPECT_EQ(factory.listeners.size(), 1u) << "made once, by the factory";
     EXPECT_TRUE(listener->isListening());
     EXPECT_EQ(listener->serverPort(), port);
 }
@@ -191,7 +194,7 @@ TEST_F(ServerTest, EveryAcceptedConnectionIsInTheReceiveQueueUntilItsPeerCloses)
     const auto firstQueue = server->receiveQ();
     QTcpSocket peer;
     peer.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")),
-                       server->listenerIP()->serverPort());
+                       factory.listeners.back()->serverPort());
     ASSERT_TRUE(eventually([&] { return firstQueue->count() == 1; }));
 
     server->stopReceives();

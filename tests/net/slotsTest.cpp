@@ -156,7 +156,7 @@ TEST_F(SlotsTest, SlowSilentAndFloodingPeersDoNotShutAWellBehavedPeerOut) {
         EXPECT_EQ(error, "") << id.toStdString();
         EXPECT_LE(client->milliseconds[id], 2000) << id.toStdString();
     }
-    EXPECT_LE(bob.server->listenerIP()->connectedCount(), NX5listener::maxConnected);
+    EXPECT_LE(bob.factory.listeners.back()->connectedCount(), NX5listener::maxConnected);
     EXPECT_GT(hostile.closedByTheNode, 100) << "the attack met the limits";
     EXPECT_TRUE(net.text().contains("ended to make room"));
     EXPECT_FALSE(net.text().contains("connection from 127.0.0.1 ended to make room"));
@@ -167,7 +167,7 @@ TEST_F(SlotsTest, OneAddressHoldsAtMostThreeSlotsAndTheRestWait) {
     for (int i = 0; i < 5; ++i) {
         hostile.addOnce(address(5));
     }
-    NX5listener& listener = *bob.server->listenerIP();
+    NX5listener& listener = *bob.factory.listeners.back();
     ASSERT_TRUE(eventually([&] { return listener.waitingCount() == 2; }));
     EXPECT_EQ(listener.connectedCount(), 3);
     ping(QStringLiteral("p1"));

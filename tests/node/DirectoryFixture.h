@@ -26,22 +26,17 @@ protected:
         node.name = QStringLiteral("Oli");
         node.programVersion = QStringLiteral("2.0.1");
     }
-    ~DirectoryFixture() override {
-        if (directory) {
-            directory->unregisterDestinationStatusClient(&observer);
-        }
-    }
-
     QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
 
     // Opens (again) the directory over the fixture's files.
     TQdestinationList& open() {
+        observing.reset();
         directory.reset();
         directory = std::make_unique<TQdestinationList>(path("users"), path("deleted names"),
                                                         path("notes"), &node, clock);
         writer = std::make_shared<FaultInjectingFiles>();
         directory->setFiles(writer);
-        directory->registerDestinationStatusClient(&observer);
+        observing = directory->registerDestinationStatusClientScoped(&observer);
         return *directory;
     }
 
@@ -62,6 +57,7 @@ protected:
     QStringList events;
     RecordingStatusClient observer{events};
     std::unique_ptr<TQdestinationList> directory;
+    Registration observing; // goes before the directory and the observer
     std::shared_ptr<FaultInjectingFiles> writer;
 };
 

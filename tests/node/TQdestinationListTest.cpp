@@ -351,6 +351,29 @@ TEST_F(TQdestinationListTest, AServerOnTheListIsAnyUserWithTheServerFlag) {
     EXPECT_EQ(others.get(0).toText(), "Ann");
 }
 
+TEST_F(TQdestinationListTest, AnObserverThatGoesWithItsRegistrationIsNeverToldAgain) {
+    open();
+    auto window = std::make_unique<testing::RecordingStatusClient>(events, QStringLiteral("w:"));
+    Registration windowHears = directory->registerDestinationStatusClientScoped(window.get());
+    testing::RecordingStatusClient last(events, QStringLiteral("3:"));
+    const Registration lastHears = directory->registerDestinationStatusClientScoped(&last);
+    directory->refreshStatusClients(QString());
+    EXPECT_EQ(events, (QStringList{"refresh ", "w:refresh ", "3:refresh "}));
+
+    // The window forgot to unregister; its registration went with it.
+    windowHears = Registration();
+    window.reset();
+    events.clear();
+    directory->refreshStatusClients(QString());
+    EXPECT_EQ(events, (QStringList{"refresh ", "3:refresh "})) << "the others keep their order";
+
+    Registration outliving = directory->registerDestinationStatusClientScoped(&last);
+    observing.reset();
+    directory.reset();
+    outliving.reset(); // its directory is gone: nothing to do
+    EXPECT_FALSE(outliving.isActive());
+}
+
 TEST_F(TQdestinationListTest, ObserversHearInRegistrationOrderAndLeaveWhenTheyAsk) {
     open();
     testing::RecordingStatusClient second(events, QStringLiteral("2:"));

@@ -138,13 +138,13 @@ TEST_F(TQnodeTest, ByeAndDelnameAreAcknowledgedBeforeTheDirectoryChanges) {
     QStringList events;
     testing::RecordingStatusClient observer(events);
     observer.onEvent = [&] { events.append(QString::fromUtf8(peer->written())); };
-    directory().registerDestinationStatusClient(&observer);
+    Registration observing = directory().registerDestinationStatusClientScoped(&observer);
 
     receive(*fromBen(QStringLiteral("bye")));
     auto deletion = fromBen(QStringLiteral("delname"));
     deletion->set(QStringLiteral("name"), QStringLiteral("Cal"));
     receive(*deletion);
-    directory().unregisterDestinationStatusClient(&observer);
+    observing.reset();
     // Each event is followed by what had been replied when it came; the connection records Ben
     // as available again from the header of his second message.
     EXPECT_EQ(events, (QStringList{"changed Ben 2", kOK, "changed Ben 1", "", "refresh ", kOK}));
@@ -285,7 +285,7 @@ TEST_F(TQnodeTest, RenamingTheOwnUserRenamesTheNodeAndItsIdentityQuietly) {
                          QStringLiteral("prefs"), QString());
     identity.setSave(QStringLiteral("name"), QStringLiteral("Oli"));
     RecordingPrefsClient told;
-    identity.registerPrefClient(&told, QStringLiteral("name"));
+    const Registration telling = identity.registerPrefClientScoped(&told, QStringLiteral("name"));
     context.identityStore = &identity;
     make();
     see(QStringLiteral("Ben"), QStringLiteral("127.0.0.2"));
@@ -306,7 +306,6 @@ TEST_F(TQnodeTest, RenamingTheOwnUserRenamesTheNodeAndItsIdentityQuietly) {
 
     node->doChangeName(QStringLiteral("Oliver"), QStringLiteral("Bad\nName"), 1.7e9);
     EXPECT_EQ(node->myname(), "Oliver");
-    identity.unregisterPrefClientAll(&told);
 }
 
 TEST_F(TQnodeTest, TheSubnetTestComparesTheAddressesBitByBitUnderTheOwnMask) {

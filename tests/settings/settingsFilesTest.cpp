@@ -192,7 +192,7 @@ TEST_F(SettingsFiles, AFailedSaveOfTheNetworkSettingsNeverLogsThePassPhrase) {
     logger log;
     RecordingLogField field;
     log.logLevel = 6;
-    log.myEditField = &field;
+    const Registration showing = log.attachEditField(&field);
     networking.setLog(&log);
     auto writer = std::make_shared<FaultInjectingFiles>();
     writer->failingWrite = 1;

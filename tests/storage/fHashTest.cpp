@@ -147,7 +147,7 @@ TEST_F(FHashTest, AKeyTooLongForAFileNameIsRefusedAndLogged) {
     RecordingLogField field;
     logger log(&systemLog, &clock);
     log.logLevel = 3;
-    log.myEditField = &field;
+    const Registration showing = log.attachEditField(&field);
     store.setLog(&log);
 
     const QString longest(fHashNames::kMaxNameBytes, u'k');

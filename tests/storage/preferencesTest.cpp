@@ -64,6 +64,29 @@ TEST_F(PreferencesTest, SetTellsEachReceiverOfTheKeyNewAndOldValue) {
     EXPECT_EQ(journal, QStringList({"elsewhere:sendSound", "second:logLevel"}));
 }
 
+TEST_F(PreferencesTest, AReceiverThatGoesWithItsRegistrationIsNeverCalledAgain) {
+    QStringList journal;
+    RecordingPrefsClient first("first", &journal);
+    RecordingPrefsClient last("last", &journal);
+    auto prefs = open();
+    const Registration firstHears = prefs->registerPrefClientScoped(&first, "k");
+    {
+        // A window that forgot to unregister: its registration goes with it.
+        auto window = std::make_unique<RecordingPrefsClient>("window", &journal);
+        const Registration windowHears = prefs->registerPrefClientScoped(window.get(), "k");
+        const Registration firstAgain = prefs->registerPrefClientScoped(&first, "K");
+        prefs->set("k", qint32(1));
+    }
+    const Registration lastHears = prefs->registerPrefClientScoped(&last, "k");
+    prefs->set("k", qint32(2));
+    EXPECT_EQ(journal, QStringList({"first:k", "window:k", "first:k", "first:k", "last:k"}));
+
+    Registration outliving = prefs->registerPrefClientScoped(&last, "k");
+    prefs.reset();
+    outliving.reset(); // its store is gone: nothing to do
+    EXPECT_FALSE(outliving.isActive());
+}
+
 TEST_F(PreferencesTest, OnlySetNotifiesAndOnlySavingWrites) {
     RecordingPrefsClient client;
     auto prefs = open();
