@@ -1,5 +1,6 @@
 #include "node/TQnodeServerFactory.h"
 
+#include "net/NX5listener.h"
 #include "net/TQrestarter.h"
 #include "node/TQbonjourHandler.h"
 #include "node/TQnodeContext.h"
@@ -10,6 +11,11 @@ namespace pax {
 TQnodeServerFactory::TQnodeServerFactory(TQnode& node, TQnodeContext& context,
                                          bonjourAdapterFactory& adapters)
     : m_node(node), m_context(context), m_adapters(adapters) {}
+
+std::shared_ptr<listener> TQnodeServerFactory::makeListener(std::weak_ptr<listenerClient> client,
+                                                            qint32 port, TQnetContext& context) {
+    return std::make_shared<NX5listener>(std::move(client), port, context);
+}
 
 std::unique_ptr<UDPnotifierService>
 TQnodeServerFactory::makeUDPnotifier(std::weak_ptr<UDPnotifierClient> client, TQnodeServices&) {

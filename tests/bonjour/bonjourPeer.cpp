@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
     }
 
     bool found = false;
+    bool closed = false;
+    // Both peers share the parent of their folders: the staying peer marks there that it found
+    // the leaving one.
+    const QString peerFoundFlag = folder.absoluteFilePath(QStringLiteral("../peer-found"));
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         const auto entry = node.destinationList()->destination(peer);
@@ -93,10 +98,14 @@ int main(int argc, char** argv) {
         if (!found && there && entry->TCPIPdest().ipAddr() == peerAddress) {
             found = true;
             say("found");
-            if (leave) {
-                server->close();
-                QTimer::singleShot(1000, &app, [] { QCoreApplication::exit(0); });
+            if (!leave) {
+                QFile(peerFoundFlag).open(QIODevice::WriteOnly); // lets the leaving peer go
             }
+        } else if (found && leave && !closed && QFile::exists(peerFoundFlag)) {
+            // Leaves only once the peer has seen us, or it would never see us go.
+            closed = true;
+            server->close();
+            QTimer::singleShot(1000, &app, [] { QCoreApplication::exit(0); });
         } else if (found && !there && !leave) {
             say("gone");
             QCoreApplication::exit(0);
