@@ -11,6 +11,7 @@
 #include "tests/net/FakeNode.h"
 #include "tests/net/NetLogCapture.h"
 #include "tests/node/FakeNetworkInformation.h"
+#include "tests/node/nodeParameters.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FaultInjectingFiles.h"
 #include "tests/support/RecordingReportHost.h"
@@ -66,19 +67,6 @@ public:
     bool fail = false;
     std::vector<Call> calls;
 };
-
-// Node parameters for the user in folder, each file beside the others.
-inline TQnodeParameters nodeParameters(const QString& name, const QString& folder, qint32 port) {
-    TQnodeParameters params(name, QStringLiteral("2.0.1"));
-    const QDir dir(folder);
-    params.port = port;
-    params.destListFile = dir.filePath(QStringLiteral("users"));
-    params.deletedNameFile = dir.filePath(QStringLiteral("deleted names"));
-    params.privateNotesFile = dir.filePath(QStringLiteral("notes"));
-    params.attachmentsFolder = dir.filePath(QStringLiteral("attachments"));
-    params.realSendToSelf = true;
-    return params;
-}
 
 // A node for the local user Oli in a temporary folder, whose directory saves are counted, and
 // receive connections on fake endpoints that bring it messages from peers.

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "core/Variant.h"
+#include "core/serializableFactory.h"
+#include "messenger/TQexpirationQueueClient.h"
+#include "messenger/TQreceiptMemory.h"
+#include "messenger/TQrefusalBackoff.h"
+#include "net/TQreceiverClient.h"
+#include "net/TQsenderClient.h"
+#include "node/TQdestinationStatusClient.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+namespace pax {
+
+class Clock;
+class Dictionary;
+class TQattacher;
+class TQenvelope;
+class TQenvelopeDelivery;
+class TQenvelopeIterator;
+class TQexpirationQueue;
+class TQmessage;
+class TQmessengerClient;
+class TQnode;
+class TQtransferProgress;
+class VKfHash;
+class fHash;
+class storedHash;
+
+// The store-and-forward engine on the local node: every message it sends or receives is kept in
+// the message store and summarised in the envelope store ("messages" and "envelopes" of its data
+// folder, messenger/FORMATS.md), outgoing ones with a delivery record per recipient. It hands
+// sends to the node, applies their results, sends pending mail again, returns or drops mail whose
+// delivery period ended and tells its client of every change. Every operation is virtual for the
+// relaying layer. Made through create(), which registers it with the node once it is shared; the
+// node must outlive it, the client may be null and must outlive it otherwise.
+class TQmessenger : public TQsenderClient,
+                    public TQreceiverClient,
+                    public TQdestinationStatusClient,
+                    public serializableFactory,
+                    public TQexpirationQueueClient,
+                    public std::enable_shared_from_this<TQmessenger> {
+public:
+    // folderAfterSend 0: deleted once nobody is pending.
+    static constexpr double kReturnAfterDelta = 259200;
+
+    // Builds a messenger of class M (a TQmessenger) and starts it: registers it with the node
+    // and resumes the undelivered outgoing mail (nothing is sent).
+    template <class M = TQmessenger, class... Args>
+    static std::shared_ptr<M> create(Args&&... args) {
+        std::shared_ptr<M> made(new M(std::forward<Args>(args)...));
+        made->start();
+        return made;
+    }
+    ~TQmessenger() override;
+    TQmessenger(const TQmessenger&) = delete;
+    TQmessenger& operator=(const TQmessenger&) = delete;
+
+    // --- core ----------------------------------------------------------------------------------
+    // "TQen" an empty envelope, "TQed" an empty delivery record, anything else null.
+    std::shared_ptr<Serializable> serializableFactoryNew(const QString& typeTag) override;
+    virtual TQenvelopeIterator iterateEnvelopes();
+    // The base keeps every message.
+    virtual bool keepMessage(const QString& messageID);
+    virtual void handleRequeuing(const QString& messageID, const QString& error, TQmessage& message,
+                                 TQenvelopeDelivery& record);
+    // Writes text at level with no source; peer texts in it must be escaped by the caller.
+    virtual void makeLogEntry(const QString& text, qint32 level);
+    // One of the message templates ("templateQueued" …), "$1" replaced by name.
+    virtual void makeLogEntry(const QString& templateKey, const QString& name, qint32 level,
+                              bool flag);
+
+    // --- sending -------------------------------------------------------------------------------
+    // Builds a message of kind "msg" from the node and queues it. An id already used in either
+    // store gets a suffix. The attacher and progress may be null.
+    virtual void send(const QString& id, const QString& text, const QStringList& destinations,
+                      TQtransferProgress* progress, TQattacher* attacher, const Dictionary* extras,
+                      qint32 folderAfterSend);
+    // send on the next turn of the event loop; the attacher must live until then.
+    virtual void sendAsync(const QString& id, const QString& text, const QStringList& destinations,
+                           TQtransferProgress* progress, std::shared_ptr<TQattacher> attacher,
+                           std::shared_ptr<Dictionary> extras, qint32 folderAfterSend);
+    virtual void queueNewMessage(TQmessage& message, const QStringList& destinations,
+                                 TQtransferProgress* progress, qint32 folderAfterSend);
+    virtual void queueNewMessage(std::shared_ptr<TQenvelopeDelivery> record, TQmessage& message,
+                                 const QStringList& destinations, TQtransferProgress* progress);
+    virtual void queueNewMessageDoStore(const std::shared_ptr<TQenvelopeDelivery>& record,
+                                        TQmessage& message);
+    virtual void queueNewMessageDoSend(TQenvelopeDelivery& record, TQmessage& message,
+                                       const QStringList& destinations,
+                                       TQtransferProgress* progress);
+    // Hands the available destinations to the node in one call, marked in progress; a name the
+    // node opened no connection for, or one waiting out a refusal, stays pending.
+    virtual void sendMessage(TQmessage& message, TQenvelopeDelivery& record,
+                             const QStringList& destinations, TQtransferProgress* progress);
+    // Aborts every connection of the message; nothing is requeued and the expiry entry stays.
+    virtual void abortMessageSend(const QString& messageID);
+
+    // --- delivery results ----------------------------------------------------------------------
+    void TQsenderClientFinished(TQsendConn* connection, const QString& messageID,
+                                const QString& destinationName, const QString& error) override;
+    void TQsenderClientStarting(TQsendConn& connection, const QString& messageID,
+                                const QString& destinationName) override;
+    virtual void markEnvelopeAsDelivered(TQenvelopeDelivery& record, const QString& name);
+    // The user came on-line: every message pending for the name (not in progress, not held).
+    virtual void queuePendingMessages(const QString& name);
+    void queuePendingMessage(const std::shared_ptr<TQenvelopeDelivery>& record) override;
+    virtual void reQueueMessage(TQmessage& message, TQenvelopeDelivery& record);
+    virtual void reQueueMessages();
+    virtual QStringList getDestinationsForRequeuing(TQmessage& message, TQenvelopeDelivery& record);
+    // Sends again to the recipients whose refusal back-off has run out.
+    void retryRefusedSends();
+
+    // --- receipt -------------------------------------------------------------------------------
+    // A copy of a message already received (same author, id and date) is answered and not
+    // stored again.
+    QString TQreceiverClientReceiveMessage(TQmessage& message, const QString& type, bool isLocal,
+                                           bool encrypted) override;
+    // An id that is taken, or not plain, becomes one from the microsecond clock ("idorig" keeps
+    // the one it came with).
+    virtual void ensureUniqueMessageID(TQmessage& message);
+    virtual QString deliverMessage(TQmessage& message, bool isLocal);
+    virtual QString createEnvelopeSubject(TQmessage& message);
+
+    // --- return to sender ----------------------------------------------------------------------
+    void returnMessageToSender(const QString& messageID, const QString& reason) override;
+    virtual bool dontReturnMessage(TQmessage& message, QString& why);
+    virtual bool canReturnThisMailType(const QString& type);
+    virtual QString returnMessageResetKeys(TQmessage& message, TQenvelopeDelivery* record,
+                                           const QString& reason);
+    virtual double getReturnAfterDelta(TQmessage& message);
+
+    // --- deletion, folders, status -------------------------------------------------------------
+    virtual void deleteMessages(const QStringList& messageIDs, bool returnUndelivered,
+                                const QString& reason);
+    virtual void deleteMessage(const QString& messageID, bool returnUndelivered,
+                               const QString& reason);
+    // folder: reported to the client; negative tells nobody.
+    virtual void deleteMessage_(const QString& messageID, qint32 folder);
+    virtual void deleteMailOlderThan(qint32 hours, qint32 folder);
+    virtual void deleteFolder(qint32 folder);
+    virtual void setMessageStatus(const QString& messageID, const QString& status);
+
+    // --- directory and scans (scans come with the network scanner) -----------------------------
+    void destinationStatusChanged(const QString& name, const QString& status) override;
+    void destinationStatusRefresh(TQdestinationList& list, const QString& name) override;
+    virtual void scanNetwork() {}
+    virtual void TQnetworkScannerFinished() {}
+    virtual void TQnetworkScannerScanning() {}
+
+    storedHash& envelopeStore() override { return *m_envelopes; }
+    VKfHash& messageStore() { return *m_messages; }
+    TQexpirationQueue& expirationQueue() { return *m_expirationQueue; }
+    TQnode& node() { return m_node; }
+    TQmessengerClient* client() const { return m_client; }
+    const TQrefusalBackoff& refusals() const { return m_refusals; }
+    // The message as a value for a store that writes it at once and keeps no reference to it.
+    static Variant storedValue(TQmessage& message);
+    // Where the message of an unreadable envelope is put aside at start-up.
+    QString rebuiltItemsFolder() const;
+
+    double returnAfterDelta = kReturnAfterDelta;
+    qint32 loggingLevelMessages = 4;
+    qint32 loggingLevelUserStatus = 5;
+
+protected:
+    // Opens the stores in dataFolder ("messages", "envelopes"); rebuild is not supported yet and
+    // the rebuild folder is ignored.
+    TQmessenger(const QString& dataFolder, TQnode& node, TQmessengerClient* client,
+                bool rebuild = false, const QString& rebuildFolder = QString());
+    // Registers with the node and its directory, then resumes the undelivered outgoing mail.
+    virtual void start();
+    virtual void resumeEnvelope(const QString& key, const std::shared_ptr<TQenvelope>& envelope);
+    // The message of an unreadable envelope goes to rebuiltItemsFolder; the envelope file goes.
+    void setAsideUnreadable(const QString& key);
+    const Clock& clock() const;
+    // The delivery record under the id with the clock set; null when it is none.
+    std::shared_ptr<TQenvelopeDelivery> recordOf(const QString& messageID) const;
+    void finishIfDelivered(const QString& messageID,
+                           const std::shared_ptr<TQenvelopeDelivery>& record);
+    void noteRefusal(const QString& messageID, const QString& name);
+    // A received copy of a message already held: in the memory of receipts, or stored under its
+    // id as received mail.
+    bool isAlreadyReceived(const TQmessage& message, const QString& receiptKey) const;
+    QString unusedSendID(const QString& id) const;
+
+    TQnode& m_node;
+    TQmessengerClient* m_client;
+    QString m_dataFolder;
+    std::shared_ptr<VKfHash> m_messages;
+    std::shared_ptr<fHash> m_envelopeFiles;
+    std::shared_ptr<storedHash> m_envelopes;
+    std::unique_ptr<TQexpirationQueue> m_expirationQueue;
+    TQreceiptMemory m_receipts;
+    TQrefusalBackoff m_refusals;
+    QTimer m_retryTimer;
+    QSet<QString> m_aborting; // folded ids whose connections are being aborted
+    bool m_registered = false;
+};
+
+} // namespace pax

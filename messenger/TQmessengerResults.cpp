@@ -1,0 +1,222 @@
+#include "messenger/TQmessenger.h"
+
+#include "core/TextCompare.h"
+#include "core/reportFailures.h"
+#include "core/stringUtilities.h"
+#include "messenger/TQenvelopeDelivery.h"
+#include "messenger/TQenvelopeIterator.h"
+#include "messenger/TQexpirationQueue.h"
+#include "messenger/TQmessengerClient.h"
+#include "messenger/VKfHash.h"
+#include "net/TQmessage.h"
+#include "net/TQsendConn.h"
+#include "storage/storedHash.h"
+
+namespace pax {
+
+namespace {
+
+// Failures of the connection itself, after which the user is unavailable or was aborted here;
+// every other error text is the peer's refusal.
+bool isRefusal(const QString& error) {
+    return error != QLatin1String("unable to establish TCP/IP connection") &&
+           !error.startsWith(QLatin1String("TCP/IP connection error")) &&
+           error != QLatin1String("sending was aborted");
+}
+
+QStringList namesOf(const list& names) {
+    QStringList texts;
+    for (qsizetype i = 0; i < names.len(); ++i) {
+        texts.append(names.get(i).toText());
+    }
+    return texts;
+}
+
+} // namespace
+
+void TQmessenger::TQsenderClientFinished(TQsendConn* connection, const QString& messageID,
+                                         const QString& destinationName, const QString& error) {
+    reportFailures(QStringLiteral("TQmessenger.TQsenderClientFinished"), [&] {
+        // Gone meanwhile, or not outgoing mail: nothing of ours to update.
+        const auto record = recordOf(messageID);
+        if (!record) {
+            return;
+        }
+        if (error.isEmpty()) {
+            markEnvelopeAsDelivered(*record, destinationName);
+            m_refusals.forget(messageID, destinationName);
+            const bool finished =
+                !record->isMessageNotDelvered() && record->status == QLatin1String("10");
+            if (finished) {
+                record->status = QStringLiteral("11");
+            }
+            m_envelopes->set(messageID, Variant(record));
+            if (finished && m_client) {
+                m_client->TQmessengerClientMessageChanged(*record);
+            }
+            QString type;
+            if (connection) {
+                type = connection->VKtype();
+            } else if (const auto message = m_messages->getM(messageID)) {
+                type = message->get(QStringLiteral("VKtype")).toText();
+            }
+            makeLogEntry(
+                QStringLiteral("templateDelivered"), destinationName,
+                canReturnThisMailType(type) ? loggingLevelMessages : loggingLevelUserStatus, false);
+        } else {
+            record->deliveryFailed(destinationName, error);
+            m_envelopes->set(messageID, Variant(record));
+            makeLogEntry(
+                QStringLiteral("Delivery to ") + stringUtilities::escapeForLog(destinationName) +
+                    QStringLiteral(" failed (") + stringUtilities::escapeForLog(error) + u')',
+                loggingLevelMessages);
+            if (isRefusal(error)) {
+                noteRefusal(messageID, destinationName);
+            }
+            if (!m_aborting.contains(foldedKey(messageID))) {
+                if (const auto message = m_messages->getM(messageID)) {
+                    handleRequeuing(messageID, error, *message, *record);
+                }
+            }
+        }
+        finishIfDelivered(messageID, record);
+    });
+}
+
+void TQmessenger::finishIfDelivered(const QString& messageID,
+                                    const std::shared_ptr<TQenvelopeDelivery>& record) {
+    if (record->isMessageNotDelvered()) {
+        return;
+    }
+    m_refusals.forgetMessage(messageID);
+    m_expirationQueue->deleteEntry(messageID);
+    if (record->folderAfterSend == 0) {
+        deleteMessage_(messageID, -1);
+        if (m_client) {
+            m_client->TQmessengerClientMessageDeletedFromFolder(messageID, record->folderID);
+        }
+        return;
+    }
+    if (const auto message = m_messages->getM(messageID)) {
+        message->deleteAttachments();
+    }
+    if (record->folderAfterSend != record->folderID) {
+        const qint32 oldFolder = record->folderID;
+        record->folderID = record->folderAfterSend;
+        m_envelopes->set(messageID, Variant(record));
+        if (m_client) {
+            m_client->TQmessengerClientMessageAddedToFolder(*record);
+            m_client->TQmessengerClientMessageDeletedFromFolder(messageID, oldFolder);
+        }
+    }
+}
+
+void TQmessenger::TQsenderClientStarting(TQsendConn& /*connection*/, const QString& /*messageID*/,
+                                         const QString& /*destinationName*/) {}
+
+void TQmessenger::markEnvelopeAsDelivered(TQenvelopeDelivery& record, const QString& name) {
+    reportFailures(QStringLiteral("TQm.markEnvelopeAsDelivered"),
+                   [&] { record.deliveredTo(name, QStringLiteral("Delivered to $1 on $2")); });
+}
+
+void TQmessenger::queuePendingMessages(const QString& name) {
+    reportFailures(QStringLiteral("TQmessenger.queuePendingMessages2"), [&] {
+        if (!m_messages) {
+            return;
+        }
+        m_refusals.endWaitsOf(name);
+        TQenvelopeIterator walk = iterateEnvelopes();
+        std::shared_ptr<TQenvelope> envelope;
+        while (walk.nextEnvelope(envelope)) {
+            const auto record = std::dynamic_pointer_cast<TQenvelopeDelivery>(envelope);
+            if (!record || record->stateOf(name) != TQenvelopeDelivery::pending ||
+                record->delay != 0) {
+                continue;
+            }
+            if (const auto message = m_messages->getM(record->id)) {
+                sendMessage(*message, *record, {name}, nullptr);
+            }
+        }
+    });
+}
+
+void TQmessenger::queuePendingMessage(const std::shared_ptr<TQenvelopeDelivery>& record) {
+    reportFailures(QStringLiteral("TQmessenger.queuePendingMessages1"), [&] {
+        const QStringList names = namesOf(record->getUndeliveredList());
+        if (names.isEmpty()) {
+            return;
+        }
+        if (const auto message = m_messages->getM(record->id)) {
+            sendMessage(*message, *record, names, nullptr);
+        }
+    });
+}
+
+QStringList TQmessenger::getDestinationsForRequeuing(TQmessage& /*message*/,
+                                                     TQenvelopeDelivery& record) {
+    return reportFailures(QStringLiteral("TQm.getDestinationsForRequeuing"), QStringList(),
+                          [&] { return namesOf(record.getUndeliveredList()); });
+}
+
+void TQmessenger::reQueueMessage(TQmessage& message, TQenvelopeDelivery& record) {
+    reportFailures(QStringLiteral("reQueuePendingMessage"), [&] {
+        const QStringList names = getDestinationsForRequeuing(message, record);
+        if (record.delay == 0) {
+            sendMessage(message, record, names, nullptr);
+        }
+        if (m_client) {
+            m_client->TQmessengerClientMessageDeletedFromFolder(record.id, record.folderID);
+            m_client->TQmessengerClientMessageAddedToFolder(record);
+        }
+        makeLogEntry(QStringLiteral("templateRequeued"), message.getTo(), loggingLevelUserStatus,
+                     false);
+    });
+}
+
+void TQmessenger::reQueueMessages() {
+    reportFailures(QStringLiteral("reQueuePendingMessages"), [&] {
+        if (!m_messages) {
+            return;
+        }
+        TQenvelopeIterator walk = iterateEnvelopes();
+        std::shared_ptr<TQenvelope> envelope;
+        while (walk.nextEnvelope(envelope)) {
+            const auto record = std::dynamic_pointer_cast<TQenvelopeDelivery>(envelope);
+            if (!record || !record->isMessageNotDelvered() || record->delay != 0) {
+                continue;
+            }
+            if (const auto message = m_messages->getM(record->id)) {
+                reQueueMessage(*message, *record);
+            }
+        }
+    });
+}
+
+// A refused recipient is not sent to again at once: a peer with another pass phrase would
+// otherwise be sent the message in a loop for the whole delivery period.
+void TQmessenger::noteRefusal(const QString& messageID, const QString& name) {
+    m_refusals.refused(messageID, name, clock().utcSeconds());
+    if (!m_retryTimer.isActive()) {
+        m_retryTimer.start();
+    }
+}
+
+void TQmessenger::retryRefusedSends() {
+    reportFailures(QStringLiteral("TQm.retryRefusedSends"), [&] {
+        for (const auto& [messageID, name] : m_refusals.due(clock().utcSeconds())) {
+            const auto record = recordOf(messageID);
+            const auto message = record ? m_messages->getM(messageID) : nullptr;
+            const qint32 state = message ? record->stateOf(name) : -1;
+            if (state != TQenvelopeDelivery::pending && state != TQenvelopeDelivery::inProgress) {
+                m_refusals.forget(messageID, name);
+            } else if (state == TQenvelopeDelivery::pending && record->delay == 0) {
+                sendMessage(*message, *record, {name}, nullptr);
+            }
+        }
+        if (m_refusals.isEmpty()) {
+            m_retryTimer.stop();
+        }
+    });
+}
+
+} // namespace pax

@@ -1,0 +1,57 @@
+#include "messenger/TQrefusalBackoff.h"
+
+#include "core/TextCompare.h"
+
+#include <algorithm>
+
+namespace pax {
+
+QString TQrefusalBackoff::keyOf(const QString& messageID, const QString& name) {
+    return foldedKey(messageID) + QChar(0) + foldedKey(name);
+}
+
+void TQrefusalBackoff::refused(const QString& messageID, const QString& name, qint64 now) {
+    Entry& entry = m_entries[keyOf(messageID, name)];
+    entry.messageID = messageID;
+    entry.name = name;
+    entry.wait = entry.wait == 0 ? firstWait : std::min(entry.wait * 2, maxWait);
+    entry.nextTry = now + entry.wait;
+}
+
+bool TQrefusalBackoff::isWaiting(const QString& messageID, const QString& name, qint64 now) const {
+    const auto found = m_entries.constFind(keyOf(messageID, name));
+    return found != m_entries.constEnd() && now < found->nextTry;
+}
+
+void TQrefusalBackoff::endWaitsOf(const QString& name) {
+    for (Entry& entry : m_entries) {
+        if (textEquals(entry.name, name)) {
+            entry.nextTry = 0;
+        }
+    }
+}
+
+void TQrefusalBackoff::forget(const QString& messageID, const QString& name) {
+    m_entries.remove(keyOf(messageID, name));
+}
+
+void TQrefusalBackoff::forgetMessage(const QString& messageID) {
+    m_entries.removeIf(
+        [&](const auto& item) { return textEquals(item.value().messageID, messageID); });
+}
+
+QList<std::pair<QString, QString>> TQrefusalBackoff::due(qint64 now) const {
+    QList<std::pair<QString, QString>> found;
+    for (const Entry& entry : m_entries) {
+        if (now >= entry.nextTry) {
+            found.append({entry.messageID, entry.name});
+        }
+    }
+    return found;
+}
+
+qint64 TQrefusalBackoff::waitOf(const QString& messageID, const QString& name) const {
+    return m_entries.value(keyOf(messageID, name)).wait;
+}
+
+} // namespace pax

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "messenger/TQenvelopeDelivery.h"
+#include "messenger/TQexpirationQueue.h"
+#include "messenger/TQmessenger.h"
+#include "messenger/VKfHash.h"
+#include "net/TQconnQueue.h"
+#include "net/TQsendConn.h"
+#include "storage/storedHash.h"
+#include "tests/messenger/RecordingMessengerClient.h"
+#include "tests/node/NodeFixture.h"
+
+namespace pax::testing {
+
+// The local user Oli's node with a messenger on a data folder, a recording client, and Ben and
+// Cal available at addresses where nobody listens (their connections stay queued until a test
+// reports their results by hand).
+class MessengerFixture : public NodeFixture {
+protected:
+    MessengerFixture() {
+        make();
+        see(QStringLiteral("Ben"), QStringLiteral("127.0.0.2"));
+        see(QStringLiteral("Cal"), QStringLiteral("127.0.0.3"));
+    }
+    ~MessengerFixture() override {
+        messenger.reset();
+        node->clearSendQueue(0);
+    }
+
+    QString dataFolder() const { return path(QStringLiteral("data")); }
+    // A restart: the connections of the messenger before are dropped unheard.
+    TQmessenger& start() {
+        messenger.reset();
+        node->clearSendQueue(0);
+        messenger = TQmessenger::create(dataFolder(), *node, &client);
+        return *messenger;
+    }
+
+    // The send connections queued now, as "id>name".
+    QStringList queued() const {
+        QStringList sends;
+        for (const auto& connection : node->sendQ()->connections()) {
+            const auto send = std::static_pointer_cast<TQsendConn>(connection);
+            sends.append(send->msgID() + u'>' + send->destName());
+        }
+        return sends;
+    }
+    std::shared_ptr<TQenvelopeDelivery> record(const QString& id) {
+        return messenger->envelopeStore().get(id).objectAs<TQenvelopeDelivery>();
+    }
+    // The record as its file holds it, read past the cache.
+    std::shared_ptr<TQenvelope> onDisk(const QString& id) {
+        return messenger->envelopeStore().store()->get(id).objectAs<TQenvelope>();
+    }
+    std::shared_ptr<TQenvelopeDelivery> onDiskRecord(const QString& id) {
+        return std::dynamic_pointer_cast<TQenvelopeDelivery>(onDisk(id));
+    }
+    QStringList expiry() const {
+        QStringList items;
+        for (const auto& entry : messenger->expirationQueue().entries()) {
+            items.append(QStringLiteral("%1@%2/%3")
+                             .arg(entry.messageID)
+                             .arg(qint64(entry.expirationDate))
+                             .arg(entry.action));
+        }
+        return items;
+    }
+    void send(const QString& id, const QStringList& to, qint32 folderAfterSend = 0,
+              const Dictionary* extras = nullptr) {
+        messenger->send(id, QStringLiteral("Subject: hello\rbody"), to, nullptr, nullptr, extras,
+                        folderAfterSend);
+    }
+    qint64 now() const { return context.fakeClock.utcSeconds(); }
+
+    RecordingMessengerClient client;
+    std::shared_ptr<TQmessenger> messenger;
+};
+
+} // namespace pax::testing
