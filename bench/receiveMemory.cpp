@@ -4,10 +4,11 @@
 // held raw. The figures are peaks above the resident memory at the start, in MiB; "ofLimit" is
 // the peak over ten times the message limit (the parser's bound is about 1.5).
 
+#include "bench/processMemory.h"
+#include "core/randomGetter.h"
 #include "net/NX5listener.h"
 #include "net/TQconnQueue.h"
 #include "net/TQreceiveConn.h"
-#include "core/randomGetter.h"
 #include "tests/net/FakeEndpoint.h"
 #include "tests/net/FakeNode.h"
 
@@ -20,6 +21,9 @@
 namespace pax {
 namespace {
 
+using bench::resetPeak;
+using bench::statusField;
+
 constexpr qsizetype kMiB = 1024 * 1024;
 constexpr qsizetype kSlots = NX5listener::maxConnected;
 
@@ -29,28 +33,6 @@ TQreceiveOptions options() {
     made.limits.maxLine = 1 * kMiB;
     made.limits.maxMessage = 4 * kMiB;
     return made;
-}
-
-qint64 statusField(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(qstrlen(field)).trimmed().split(' ').front().toLongLong() * 1024;
-        }
-    }
-    return 0;
-}
-
-// Starts a new peak at the resident memory of now; returns that memory.
-qint64 resetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
-    }
-    return statusField("VmRSS:");
 }
 
 // The header, then pairs of 512 KiB values: as many as the message limit takes in memory.

@@ -9,6 +9,7 @@
 #include "core/stringUtilities.h"
 #include "net/TQnodeServices.h"
 #include "net/TQstuff.h"
+#include "net/attachmentsStuff.h"
 #include "platform/system/fileUtilities.h"
 
 #include <QDir>
@@ -360,8 +361,7 @@ void TQmessage::deleteAttachments() {
 }
 
 void TQmessage::deleteAttachmentsBundle(const fileRef& bundle) {
-    const QFileInfo info(bundle.path());
-    QDir unpacked(info.dir().filePath(info.fileName() + u'f'));
+    QDir unpacked(attachmentsStuff::getAttachmentFolderFromBundle(bundle.path()));
     if (unpacked.exists()) {
         const QFileInfoList items = unpacked.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
                                                            QDir::Hidden | QDir::System);
@@ -372,7 +372,7 @@ void TQmessage::deleteAttachmentsBundle(const fileRef& bundle) {
                 unpacked.remove(item->fileName());
             }
         }
-        QDir(info.path()).rmdir(unpacked.dirName());
+        QDir(QFileInfo(bundle.path()).path()).rmdir(unpacked.dirName());
     }
     bundle.remove();
 }

@@ -25,4 +25,9 @@ QString TQNmakeAttachmentsFile(const QString& folder, const Clock& clock, Files&
     }
 }
 
+QString getAttachmentFolderFromBundle(const QString& bundle) {
+    const QFileInfo info(bundle);
+    return info.dir().filePath(info.fileName() + u'f');
+}
+
 } // namespace pax::attachmentsStuff

@@ -14,5 +14,9 @@ namespace attachmentsStuff {
 // it does not exist. The file itself is not created. "" when folder is "" or cannot be made.
 QString TQNmakeAttachmentsFile(const QString& folder, const Clock& clock, Files& files);
 
+// The folder a bundle's entries are unpacked into: the bundle's sibling named by the bundle's name
+// followed by "f" (bundle 987 unpacks into 987f). It need not exist.
+QString getAttachmentFolderFromBundle(const QString& bundle);
+
 } // namespace attachmentsStuff
 } // namespace pax
