@@ -12,6 +12,7 @@
 #include "net/TQtransferProgress.h"
 #include "net/attachmentsStuff.h"
 #include "net/fileRef.h"
+#include "platform/Files.h"
 #include "platform/PluginInstance.h"
 #include "platform/macfile/MacFiles.h"
 
@@ -67,7 +68,8 @@ TQattachments TQfileAttacher::bundleAttachments(const QString& folder, bool comp
                     catalog->catalog.set(QStringLiteral("compressed"), QStringLiteral("1"));
                 }
                 const QString bundle = attachmentsStuff::TQNmakeAttachmentsFile(
-                    folder, m_context.clock ? *m_context.clock : SystemClock::instance());
+                    folder, m_context.clock ? *m_context.clock : SystemClock::instance(),
+                    *defaultFiles());
                 return writeAttachmentsToBundle(bundle, catalog, kind, compressed);
             });
     }

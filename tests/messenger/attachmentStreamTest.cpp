@@ -4,6 +4,7 @@
 #include "net/TQtransferProgress.h"
 #include "net/attachmentsStuff.h"
 #include "net/progress.h"
+#include "platform/Files.h"
 #include "tests/messenger/AttachmentFiles.h"
 #include "tests/net/ProgressFakes.h"
 #include "tests/support/FakeClock.h"
@@ -137,10 +138,12 @@ TEST_F(AttachmentStreamTest, DataIsCopiedInPiecesAndProgressAdvancesByTheBytesCo
 TEST_F(AttachmentStreamTest, NewBundlesGetNamesOfTheirOwnAndAnUnpackFolderBeside) {
     FakeClock clock;
     const QString attachments = path("attachments");
-    const QString first = attachmentsStuff::TQNmakeAttachmentsFile(attachments, clock);
+    const QString first =
+        attachmentsStuff::TQNmakeAttachmentsFile(attachments, clock, *defaultFiles());
     ASSERT_TRUE(QDir(attachments).exists());
     QFile(first).open(QIODevice::WriteOnly);
-    const QString second = attachmentsStuff::TQNmakeAttachmentsFile(attachments, clock);
+    const QString second =
+        attachmentsStuff::TQNmakeAttachmentsFile(attachments, clock, *defaultFiles());
     EXPECT_NE(first, second);
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_EQ(attachmentsStuff::getAttachmentFolderFromBundle(QDir(attachments).filePath("987")),
