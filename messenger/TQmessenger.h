@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace pax {
@@ -83,7 +84,8 @@ public:
     virtual void send(const QString& id, const QString& text, const QStringList& destinations,
                       TQtransferProgress* progress, TQattacher* attacher, const Dictionary* extras,
                       qint32 folderAfterSend);
-    // send on the next turn of the event loop; the attacher must live until then.
+    // send on the next turn of the event loop (a TQsenderThread); the attacher must live until
+    // then. A run after the node dropped its directory sounds systemBeep and sends nothing.
     virtual void sendAsync(const QString& id, const QString& text, const QStringList& destinations,
                            TQtransferProgress* progress, std::shared_ptr<TQattacher> attacher,
                            std::shared_ptr<Dictionary> extras, qint32 folderAfterSend);
@@ -169,6 +171,8 @@ public:
     double returnAfterDelta = kReturnAfterDelta;
     qint32 loggingLevelMessages = 4;
     qint32 loggingLevelUserStatus = 5;
+    // The system alert sound; the application sets it.
+    std::function<void()> systemBeep;
 
 protected:
     // Opens the stores in dataFolder ("messages", "envelopes"); rebuild is not supported yet and
@@ -190,6 +194,12 @@ protected:
     // id as received mail.
     bool isAlreadyReceived(const TQmessage& message, const QString& receiptKey) const;
     QString unusedSendID(const QString& id) const;
+    // The record of a message being queued: states for stateNames, who from displayNames; a
+    // delay that is not ahead of the epoch is dropped from the message first.
+    std::shared_ptr<TQenvelopeDelivery> makeDeliveryRecord(TQmessage& message,
+                                                           const QStringList& stateNames,
+                                                           const QStringList& displayNames,
+                                                           qint32 folderAfterSend);
 
     TQnode& m_node;
     TQmessengerClient* m_client;

@@ -6,6 +6,7 @@
 #include "messenger/TQenvelopeDelivery.h"
 #include "messenger/TQexpirationQueue.h"
 #include "messenger/TQmessengerClient.h"
+#include "messenger/TQsenderThread.h"
 #include "messenger/VKfHash.h"
 #include "net/TQmessage.h"
 #include "net/TQsendConn.h"
@@ -13,8 +14,6 @@
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
 #include "storage/storedHash.h"
-
-#include <QPointer>
 
 namespace pax {
 
@@ -71,30 +70,31 @@ void TQmessenger::sendAsync(const QString& id, const QString& text, const QStrin
                             TQtransferProgress* progress, std::shared_ptr<TQattacher> attacher,
                             std::shared_ptr<Dictionary> extras, qint32 folderAfterSend) {
     reportFailures(QStringLiteral("TQm.sendAsync"), [&] {
-        // Posted, never run inside the caller; a messenger or display gone by then is skipped.
-        const std::weak_ptr<TQmessenger> self = weak_from_this();
-        const QPointer<TQtransferProgress> display(progress);
-        QTimer::singleShot(0, [=] {
-            if (const auto messenger = self.lock()) {
-                messenger->send(id, text, destinations, display.data(), attacher.get(),
-                                extras.get(), folderAfterSend);
-            }
-        });
+        TQsenderThread::start(weak_from_this(), id, text, destinations, progress,
+                              std::move(attacher), std::move(extras), folderAfterSend);
     });
 }
 
 void TQmessenger::queueNewMessage(TQmessage& message, const QStringList& destinations,
                                   TQtransferProgress* progress, qint32 folderAfterSend) {
     reportFailures(QStringLiteral("TQmqueueNewMessages2"), [&] {
-        dropPastDelay(message);
-        const list recipients = asList(destinations);
-        auto record = std::make_shared<TQenvelopeDelivery>(message, createEnvelopeSubject(message),
-                                                           recipients, recipients,
-                                                           getReturnAfterDelta(message));
-        record->setClock(clock());
-        record->folderAfterSend = folderAfterSend;
+        const auto record =
+            makeDeliveryRecord(message, destinations, destinations, folderAfterSend);
         queueNewMessage(record, message, destinations, progress);
     });
+}
+
+std::shared_ptr<TQenvelopeDelivery> TQmessenger::makeDeliveryRecord(TQmessage& message,
+                                                                    const QStringList& stateNames,
+                                                                    const QStringList& displayNames,
+                                                                    qint32 folderAfterSend) {
+    dropPastDelay(message);
+    auto record = std::make_shared<TQenvelopeDelivery>(message, createEnvelopeSubject(message),
+                                                       asList(stateNames), asList(displayNames),
+                                                       getReturnAfterDelta(message));
+    record->setClock(clock());
+    record->folderAfterSend = folderAfterSend;
+    return record;
 }
 
 void TQmessenger::queueNewMessage(std::shared_ptr<TQenvelopeDelivery> record, TQmessage& message,

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/Dictionary.h"
+#include "messenger/TQmessenger.h"
+
+#include <functional>
+#include <optional>
+
+namespace pax {
+
+class hash;
+class list;
+class randomGetter;
+
+// The engine with relaying through peers that volunteer as servers (node flag "s") and with
+// control mail. A new message goes to each destination directly or through a server, with the
+// forward map ("forward", "hopCount") telling each server whom to pass it on to; a received
+// message that names this node in its map is passed on, control mail is handled at once and
+// never stored. The random source must outlive the messenger.
+class TQmessengerServer : public TQmessenger {
+public:
+    ~TQmessengerServer() override;
+
+    // --- forwarding keys -----------------------------------------------------------------------
+    bool amServer() const;
+    // The forward map of a message, server name to ";"-joined destinations; nullopt without
+    // "forward". A piece without ":" is skipped; a server named twice keeps its later entry.
+    virtual std::optional<Dictionary> getForwarding(const TQmessage& message);
+    // One server's ";"-joined destinations; "" when there is no such entry or message.
+    virtual QString getForwarding(const QString& messageID, const QString& serverName);
+    virtual QString getForwarding(const TQmessage& message, const QString& serverName);
+    virtual QString getForwarding(const Dictionary& forwardMap, const QString& serverName);
+    // Writes "forward" and "hopCount" (0 the first time, one more after); an empty map nothing.
+    virtual void setMessageForwarding(TQmessage& message, const Dictionary& forwardMap);
+    // "hopCount" as a hop count: absent, negative or unreadable reads as 0.
+    static qint32 hopCountOf(const TQmessage& message);
+
+    // --- next hops -----------------------------------------------------------------------------
+    // The names to send to; forwardMap becomes server -> ";"-joined destinations, or nullopt
+    // when nothing is relayed.
+    virtual QStringList shouldForward(const TQmessage& message, const QStringList& recipients,
+                                      std::optional<Dictionary>& forwardMap);
+    // Appends destination to serverName's list in a map under construction (values are lists).
+    virtual void pushForForwarding(const QString& destination, const QString& serverName,
+                                   Dictionary& forwardMap);
+
+    // --- queueing ------------------------------------------------------------------------------
+    using TQmessenger::queueNewMessage;
+    void queueNewMessage(TQmessage& message, const QStringList& recipients,
+                         TQtransferProgress* progress, qint32 folderAfterSend) override;
+    // Refuses, through returnMessageToSender, a message whose "hopCount" is above maxHopCount.
+    void queueNewMessageDoSend(TQenvelopeDelivery& record, TQmessage& message,
+                               const QStringList& nextHops, TQtransferProgress* progress) override;
+
+    // --- control mail --------------------------------------------------------------------------
+    // A key ending in "+" travels as true; any other value must be a hash (else it throws).
+    virtual void sendControlMailSettings(const Dictionary& settings, const QStringList& recipients,
+                                         const QString& requestID, bool admin);
+    virtual void sendControlMailReqSettings(const QString& sets, const QStringList& recipients,
+                                            const QString& requestID);
+    virtual void sendControlMailDeleteName(const QString& name, const QStringList& recipients);
+    virtual void sendControlMailChangeName(const QString& oldName, const QString& newName,
+                                           const QStringList& recipients);
+    // One "delName" per name, each to every known user but that name.
+    virtual void sendControlMailToAllDeleteName(const QStringList& names);
+    QString createEnvelopeSubject(TQmessage& message) override;
+    // The control-mail id made now: the tick count, or the next number not yet used.
+    QString nextControlMailID();
+
+    // Hooks filled by the settings, rename and roster layers; these versions do nothing.
+    virtual void handleNameChange(const QString& oldName, const QString& newName, double date);
+    virtual void handleControlMailSettingsRequest(const QString& sets, Dictionary& answer);
+    virtual void handleControlMailCreateSettingsHandlers(TQmessage& message, Dictionary& sets);
+    virtual void handleControlMailRunSettingsHandlers(TQmessage& message, Dictionary& sets);
+    virtual void handleControlMailUpdateStatus(TQmessage& message);
+
+    // --- receipt -------------------------------------------------------------------------------
+    void markEnvelopeAsDelivered(TQenvelopeDelivery& record, const QString& name) override;
+    double getReturnAfterDelta(TQmessage& message) override;
+
+    // Whether a name from a peer can stand in forward maps and name lists: not empty, no ":",
+    // "/", ";", CR, LF, TAB or NUL.
+    static bool isUsableName(const QString& name);
+    // text with its first placeholder ("$1" …) replaced by value.
+    static QString replaceFirst(QString text, const QString& placeholder, const QString& value);
+
+    bool deleteServerMailAfterDelivery = false;
+    bool directToServer = false;
+    qint32 maxHopCount = 5;
+    bool amScanning = false;
+
+protected:
+    friend class TQmessenger;
+    TQmessengerServer(const QString& dataFolder, TQnode& node, TQmessengerClient* client,
+                      randomGetter& random, bool rebuild = false,
+                      const QString& rebuildFolder = QString());
+
+    qint32 getFolderAfterSendingServerMail(const TQmessage& message);
+    // Returned mail loses its forwarding keys, so the hop limit does not refuse it again.
+    QString returnMessageResetKeys(TQmessage& message, TQenvelopeDelivery* record,
+                                   const QString& reason) override;
+    // Relayed, handled as control mail, or stored; a failure ends only this handling.
+    QString deliverMessage(TQmessage& message, bool isLocal) override;
+    virtual QString relayMessage(TQmessage& message, const QString& onwardText);
+    virtual bool handleMessageTypes(TQmessage& message, const QString& type, QString& result);
+    virtual QString handleControlMail(TQmessage& message, const QString& kind);
+    // Drops, with a level-3 line, the names that cannot be used.
+    QStringList usableNames(const QStringList& names, const QString& what);
+
+    double lastSettingsSent = 0;
+
+private:
+    void sendControlMail(const Dictionary& keys, const QStringList& recipients);
+    QString pickServer(const list& candidates);
+    static QStringList textsOf(const list& items);
+    QStringList finishForwardMap(Dictionary& forwardMap, QStringList nextHops);
+
+    randomGetter& m_random;
+    qint64 m_lastControlID = -1;
+};
+
+} // namespace pax

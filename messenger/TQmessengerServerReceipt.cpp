@@ -1,0 +1,95 @@
+#include "messenger/TQmessengerServer.h"
+
+#include "core/TextCompare.h"
+#include "core/betaStuff.h"
+#include "core/listUtilities.h"
+#include "core/reportFailures.h"
+#include "core/stringUtilities.h"
+#include "messenger/TQenvelopeDelivery.h"
+#include "net/TQmessage.h"
+#include "net/TQstuff.h"
+#include "node/TQnode.h"
+
+#include <algorithm>
+
+namespace pax {
+
+QString TQmessengerServer::deliverMessage(TQmessage& message, bool isLocal) {
+    try {
+        // Whatever fails below was brought by a peer: it ends this handling, not the program.
+        const betaStuff::PeerInputScope peerInput;
+        const QString own = m_node.myname();
+        const auto forwardMap = getForwarding(message);
+        if (forwardMap && forwardMap->hasKey(own)) {
+            return relayMessage(message, getForwarding(*forwardMap, own));
+        }
+        QString reply;
+        if (handleMessageTypes(message, message.get(QStringLiteral("VKtype")).toText(), reply)) {
+            return reply;
+        }
+        return TQmessenger::deliverMessage(message, isLocal);
+    } catch (const std::exception& failure) {
+        TQNlog(3, QStringLiteral("TQmessengerServer"),
+               QStringLiteral("Handling message %1 failed: %2")
+                   .arg(stringUtilities::escapeForLog(message.get(QStringLiteral("id")).toText()),
+                        stringUtilities::escapeForLog(QString::fromUtf8(failure.what()))));
+        return QString();
+    }
+}
+
+QString TQmessengerServer::relayMessage(TQmessage& message, const QString& onwardText) {
+    const QString kReceived = QStringLiteral("Mreceived");
+    if (message.defined(kReceived)) {
+        message.set(kReceived, message.get(kReceived).toText() + u';' +
+                                   message.get(QStringLiteral("from")).toText());
+    }
+    message.deleteKey(QStringLiteral("forward"));
+    const QStringList onward =
+        usableNames(textsOf(listUtilities::splitList(onwardText, QStringLiteral(";"))),
+                    QStringLiteral("a forward map"));
+    QString line = QStringLiteral("Arrival from $1 for forwarding to $2");
+    line =
+        replaceFirst(line, QStringLiteral("$1"),
+                     stringUtilities::escapeForLog(message.get(QStringLiteral("orig")).toText()));
+    line = replaceFirst(line, QStringLiteral("$2"), stringUtilities::escapeForLog(onwardText));
+    makeLogEntry(line, loggingLevelUserStatus);
+    message.set(QStringLiteral("from"), m_node.myname());
+    message.set(QStringLiteral("fromFlags"), m_node.myFlags());
+    message.set(QStringLiteral("plat"), TQNplatform());
+    message.set(QStringLiteral("vers"), m_node.version());
+    queueNewMessage(message, onward, nullptr, getFolderAfterSendingServerMail(message));
+    return QString();
+}
+
+void TQmessengerServer::markEnvelopeAsDelivered(TQenvelopeDelivery& record, const QString& name) {
+    reportFailures(QStringLiteral("TQmessengerServer:markEnvelopeAsDelivered"), [&] {
+        const QString behind = getForwarding(record.id, name);
+        if (behind.isEmpty()) {
+            TQmessenger::markEnvelopeAsDelivered(record, name);
+            return;
+        }
+        record.deliveredTo(name,
+                           replaceFirst(QStringLiteral("Forwarded to $1 for delivery to $0 on $2"),
+                                        QStringLiteral("$0"), behind));
+    });
+}
+
+double TQmessengerServer::getReturnAfterDelta(TQmessage& message) {
+    return reportFailures(QStringLiteral("TQmS.getReturnAfterDelta"), returnAfterDelta, [&] {
+        const QString kind = message.get(QStringLiteral("VKctrlType")).toText();
+        if (textEquals(kind, QStringLiteral("settings")) ||
+            textEquals(kind, QStringLiteral("reqSettings"))) {
+            return 300.0;
+        }
+        if (textEquals(kind, QStringLiteral("settingsAdmin"))) {
+            return 259200.0;
+        }
+        if (textEquals(kind, QStringLiteral("delName")) ||
+            textEquals(kind, QStringLiteral("chgName"))) {
+            return std::max(TQmessenger::getReturnAfterDelta(message), 259200.0);
+        }
+        return TQmessenger::getReturnAfterDelta(message);
+    });
+}
+
+} // namespace pax
