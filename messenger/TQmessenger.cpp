@@ -9,10 +9,13 @@
 #include "messenger/TQexpirationQueue.h"
 #include "messenger/TQmessengerClient.h"
 #include "messenger/VKfHash.h"
+#include "messenger/storeRebuild.h"
 #include "net/TQmessage.h"
 #include "net/TQstuff.h"
 #include "node/TQdestinationList.h"
+#include "node/TQnetworkScanner.h"
 #include "node/TQnode.h"
+#include "platform/Files.h"
 #include "storage/fHashNames.h"
 #include "storage/storedHash.h"
 
@@ -36,6 +39,15 @@ constexpr LogTemplate kTemplates[] = {
     {"templateRequeued", "Message to $1 re-queued"},
     {"templateSent", "Message to $1 sent"},
 };
+
+// text with its first "$1" replaced by the name, escaped for the log.
+QString withName(QString text, const QString& name) {
+    const qsizetype at = text.indexOf(QStringLiteral("$1"));
+    if (at >= 0) {
+        text.replace(at, 2, stringUtilities::escapeForLog(name));
+    }
+    return text;
+}
 
 // The message file's name in folder for the key, in whatever spelling it was written; "" if none.
 QString fileOfKey(const QDir& folder, const QString& key) {
@@ -61,10 +73,13 @@ QString freeNameIn(const QDir& folder, const QString& name) {
 } // namespace
 
 TQmessenger::TQmessenger(const QString& dataFolder, TQnode& node, TQmessengerClient* client,
-                         bool /*rebuild*/, const QString& /*rebuildFolder*/)
-    : m_node(node), m_client(client), m_dataFolder(dataFolder) {
+                         bool rebuild, const QString& rebuildFolder, windowRebuild* rebuildNotice)
+    : m_node(node), m_client(client), m_dataFolder(dataFolder), m_rebuildNotice(rebuildNotice) {
     reportFailures(QStringLiteral("TQm"), [&] {
         TQenvelopeFactory::registerFactory();
+        if (rebuild) {
+            this->rebuildFolder(rebuildFolder);
+        }
         const QDir folder(dataFolder);
         m_messages = std::make_shared<VKfHash>(folder.filePath(QStringLiteral("messages")),
                                                QString(), QString());
@@ -78,6 +93,9 @@ TQmessenger::TQmessenger(const QString& dataFolder, TQnode& node, TQmessengerCli
 }
 
 TQmessenger::~TQmessenger() {
+    if (m_scanner) {
+        m_scanner->detach(); // its timer may still fire; nobody is told any more
+    }
     if (m_registered && m_node.destinationList()) {
         m_node.destinationList()->unregisterDestinationStatusClient(this);
     }
@@ -136,6 +154,11 @@ QString TQmessenger::rebuiltItemsFolder() const {
     return QDir(m_dataFolder).filePath(kRebuiltItems);
 }
 
+void TQmessenger::rebuildFolder(const QString& folder) {
+    reportFailures(QStringLiteral("app.rebuildFolder"),
+                   [&] { storeRebuild(defaultFiles(), m_rebuildNotice).run(folder); });
+}
+
 std::shared_ptr<Serializable> TQmessenger::serializableFactoryNew(const QString& typeTag) {
     return reportFailures(QStringLiteral("TQm.serializableFactoryNew"),
                           std::shared_ptr<Serializable>(),
@@ -164,17 +187,26 @@ void TQmessenger::makeLogEntry(const QString& templateKey, const QString& name, 
     reportFailures(QStringLiteral("TQm.makeLogEntry2"), [&] {
         for (const LogTemplate& entry : kTemplates) {
             if (templateKey == QLatin1String(entry.key)) {
-                QString text = QString::fromLatin1(entry.text);
-                text.replace(text.indexOf(QStringLiteral("$1")), 2,
-                             stringUtilities::escapeForLog(name));
-                makeLogEntry(text, level);
+                makeLogEntry(withName(QString::fromLatin1(entry.text), name), level);
                 return;
             }
         }
     });
 }
 
-void TQmessenger::destinationStatusChanged(const QString& /*name*/, const QString& /*status*/) {}
+void TQmessenger::logUserStatusChange(const QString& name, bool cameOnline) {
+    reportFailures(QStringLiteral("TQm.logUserStatusChange"), [&] {
+        makeLogEntry(withName(cameOnline ? QStringLiteral("$1 came on-line")
+                                         : QStringLiteral("$1 went off-line"),
+                              name),
+                     loggingLevelUserStatus);
+    });
+}
+
+void TQmessenger::destinationStatusChanged(const QString& name, const QString& status) {
+    reportFailures(QStringLiteral("TQmdestinationStatusChanged"),
+                   [&] { logUserStatusChange(name, status == QLatin1String("1")); });
+}
 
 void TQmessenger::destinationStatusRefresh(TQdestinationList& /*list*/, const QString& /*name*/) {}
 

@@ -5,9 +5,11 @@
 #include "messenger/TQexpirationQueueClient.h"
 #include "messenger/TQreceiptMemory.h"
 #include "messenger/TQrefusalBackoff.h"
+#include "messenger/TQscanSources.h"
 #include "net/TQreceiverClient.h"
 #include "net/TQsenderClient.h"
 #include "node/TQdestinationStatusClient.h"
+#include "node/TQnetworkScannerClient.h"
 
 #include <QPointer>
 #include <QSet>
@@ -29,9 +31,11 @@ class TQenvelopeIterator;
 class TQexpirationQueue;
 class TQmessage;
 class TQmessengerClient;
+class TQnetworkScanner;
 class TQnode;
 class TQtransferProgress;
 class VKfHash;
+class windowRebuild;
 class fHash;
 class storedHash;
 
@@ -47,6 +51,7 @@ class TQmessenger : public TQsenderClient,
                     public TQdestinationStatusClient,
                     public serializableFactory,
                     public TQexpirationQueueClient,
+                    public TQnetworkScannerClient,
                     public std::enable_shared_from_this<TQmessenger> {
 public:
     // folderAfterSend 0: deleted once nobody is pending.
@@ -150,12 +155,21 @@ public:
     virtual void deleteFolder(qint32 folder);
     virtual void setMessageStatus(const QString& messageID, const QString& status);
 
-    // --- directory and scans (scans come with the network scanner) -----------------------------
+    // --- directory and scans --------------------------------------------------------------------
+    // Logs the user coming on-line (status "1") or going off-line.
     void destinationStatusChanged(const QString& name, const QString& status) override;
     void destinationStatusRefresh(TQdestinationList& list, const QString& name) override;
-    virtual void scanNetwork() {}
-    virtual void TQnetworkScannerFinished() {}
-    virtual void TQnetworkScannerScanning() {}
+    // "$1 came on-line" or "$1 went off-line" at loggingLevelUserStatus, the name escaped.
+    virtual void logUserStatusChange(const QString& name, bool cameOnline);
+    // Starts a scan with the settings of this moment; dropped, telling nobody, while one runs.
+    virtual void scanNetwork();
+    // Forgets the running scan, then tells the client.
+    void TQnetworkScannerFinished() override;
+    void TQnetworkScannerScanning() override;
+    // The sources of later scans; they must outlive the messenger.
+    void setScanSources(TQscanSources sources) { m_scanSources = std::move(sources); }
+    // The running scan, null when none runs.
+    const std::shared_ptr<TQnetworkScanner>& scanner() const { return m_scanner; }
 
     storedHash& envelopeStore() override { return *m_envelopes; }
     VKfHash& messageStore() { return *m_messages; }
@@ -167,6 +181,9 @@ public:
     static Variant storedValue(TQmessage& message);
     // Where the message of an unreadable envelope is put aside at start-up.
     QString rebuiltItemsFolder() const;
+    // Repairs the stores in folder before they are opened (storeRebuild); uses nothing of the
+    // messenger but the notice.
+    virtual void rebuildFolder(const QString& folder);
 
     double returnAfterDelta = kReturnAfterDelta;
     qint32 loggingLevelMessages = 4;
@@ -175,10 +192,11 @@ public:
     std::function<void()> systemBeep;
 
 protected:
-    // Opens the stores in dataFolder ("messages", "envelopes"); rebuild is not supported yet and
-    // the rebuild folder is ignored.
+    // Opens the stores in dataFolder ("messages", "envelopes"); with rebuild, rebuildFolder (the
+    // folder holding the stores) is rebuilt first while the notice, which may be null, is shown.
     TQmessenger(const QString& dataFolder, TQnode& node, TQmessengerClient* client,
-                bool rebuild = false, const QString& rebuildFolder = QString());
+                bool rebuild = false, const QString& rebuildFolder = QString(),
+                windowRebuild* rebuildNotice = nullptr);
     // Registers with the node and its directory, then resumes the undelivered outgoing mail.
     virtual void start();
     virtual void resumeEnvelope(const QString& key, const std::shared_ptr<TQenvelope>& envelope);
@@ -213,6 +231,9 @@ protected:
     QTimer m_retryTimer;
     QSet<QString> m_aborting; // folded ids whose connections are being aborted
     bool m_registered = false;
+    TQscanSources m_scanSources;
+    windowRebuild* m_rebuildNotice;
+    std::shared_ptr<TQnetworkScanner> m_scanner;
 };
 
 } // namespace pax

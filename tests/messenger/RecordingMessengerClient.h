@@ -39,8 +39,12 @@ public:
         calls.append(QStringLiteral("cancel? ") + ids.join(u','));
         return veto;
     }
-    void TQmessengerClientNetworkScanFinished() override {}
-    void TQmessengerClientNetworkScanStarting() override {}
+    void TQmessengerClientNetworkScanFinished() override {
+        calls.append(QStringLiteral("scan finished"));
+    }
+    void TQmessengerClientNetworkScanStarting() override {
+        calls.append(QStringLiteral("scan starting"));
+    }
     void TQmessengerClientChangingMessageStatus(TQenvelope& envelope,
                                                 const QString& status) override {
         calls.append(QStringLiteral("changing ") + envelope.id + u' ' + envelope.status +

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace pax {
+
+class scanListeningSide;
+class scanTimer;
+class VKnetworking;
+
+// Where the messenger's network scans come from: the listening side, the network settings read at
+// every request, and the timer of each scan. Whatever is missing scans nothing of its own: no
+// listening side means no Bonjour, no UDP and no local address, no settings mean the defaults.
+struct TQscanSources {
+    const scanListeningSide* listeningSide = nullptr;
+    VKnetworking* networking = nullptr;
+    std::function<std::unique_ptr<scanTimer>()> makeTimer; // empty: the event loop's
+};
+
+} // namespace pax
