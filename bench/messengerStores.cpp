@@ -3,6 +3,8 @@
 // in the expiration queue) and the cost of storing one more pair. Baselines in the same run: a
 // plain read of every envelope file, and two plain atomic file writes of the same bytes.
 
+#include "core/Clock.h"
+#include "core/SerializableStuff.h"
 #include "messenger/TQenvelopeDelivery.h"
 #include "messenger/TQenvelopeFactory.h"
 #include "messenger/TQenvelopeIterator.h"
@@ -11,8 +13,6 @@
 #include "messenger/VKfHash.h"
 #include "net/TQmessage.h"
 #include "net/TQstuff.h"
-#include "core/Clock.h"
-#include "core/SerializableStuff.h"
 #include "storage/fHashNames.h"
 #include "storage/storedHash.h"
 

@@ -42,8 +42,8 @@ public:
     Variant(Color color) : m_value(color) {}
     Variant(ObjectRef object);
     template <class T>
-    requires std::is_base_of_v<PObject, T> Variant(std::shared_ptr<T> object)
-        : Variant(ObjectRef(std::move(object))) {}
+        requires std::is_base_of_v<PObject, T>
+    Variant(std::shared_ptr<T> object) : Variant(ObjectRef(std::move(object))) {}
 
     Kind kind() const { return static_cast<Kind>(m_value.index()); }
     bool isNil() const { return kind() == Kind::Nil; }

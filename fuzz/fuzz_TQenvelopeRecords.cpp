@@ -3,11 +3,11 @@
 // refused one changes nothing. A short text is also split by the record's pattern itself, which
 // the one-pass split must agree with.
 
+#include "core/RegExStuff.h"
 #include "messenger/TQdeliveryRecordParts.h"
 #include "messenger/TQenvelopeDelivery.h"
 #include "messenger/TQenvelopeFactory.h"
 #include "net/TQstuff.h"
-#include "core/RegExStuff.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 #include "messenger/TQenvelope.h"
 
+#include "core/SerializableStuff.h"
+#include "core/TextCompare.h"
 #include "messenger/TQmessengerStuff.h"
 #include "messenger/attachmentsCatalogTable.h"
 #include "net/TQmessage.h"
-#include "core/SerializableStuff.h"
-#include "core/TextCompare.h"
 
 #include <array>
 

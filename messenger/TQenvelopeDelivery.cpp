@@ -1,12 +1,12 @@
 #include "messenger/TQenvelopeDelivery.h"
 
-#include "messenger/TQdeliveryRecordParts.h"
-#include "net/TQmessage.h"
-#include "net/TQstuff.h"
 #include "core/CRLFstuff.h"
 #include "core/dateUtilities.h"
 #include "core/hashStuff.h"
 #include "core/stringUtilities.h"
+#include "messenger/TQdeliveryRecordParts.h"
+#include "net/TQmessage.h"
+#include "net/TQstuff.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "messenger/TQenvelope.h"
 #include "core/aHash.h"
 #include "core/list.h"
+#include "messenger/TQenvelope.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "messenger/TQenvelopeFactory.h"
 
-#include "messenger/TQenvelopeDelivery.h"
 #include "core/SerializableStuff.h"
 #include "core/TextCompare.h"
+#include "messenger/TQenvelopeDelivery.h"
 
 namespace pax {
 

@@ -1,7 +1,7 @@
 #include "messenger/TQenvelopeIterator.h"
 
-#include "messenger/TQenvelope.h"
 #include "core/TextCompare.h"
+#include "messenger/TQenvelope.h"
 #include "storage/storedHash.h"
 
 namespace pax {

@@ -1,10 +1,10 @@
 #include "messenger/TQexpirationQueue.h"
 
-#include "messenger/TQenvelopeDelivery.h"
-#include "messenger/TQexpirationQueueClient.h"
 #include "core/Clock.h"
 #include "core/TextCompare.h"
 #include "core/reportFailures.h"
+#include "messenger/TQenvelopeDelivery.h"
+#include "messenger/TQexpirationQueueClient.h"
 #include "storage/storedHash.h"
 
 #include <algorithm>

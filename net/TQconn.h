@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/endpointClient.h"
 #include "core/betaStuff.h"
+#include "net/endpointClient.h"
 
 #include <QString>
 

@@ -1,5 +1,10 @@
 #include "node/TQnode.h"
 
+#include "core/TextCompare.h"
+#include "core/aHash.h"
+#include "core/betaStuff.h"
+#include "core/plainName.h"
+#include "core/reportFailures.h"
 #include "net/TQconnQueue.h"
 #include "net/TQencryptionHeader.h"
 #include "net/TQmessage.h"
@@ -11,12 +16,7 @@
 #include "node/TQnodeContext.h"
 #include "node/networkInformation.h"
 #include "node/subnetStuff.h"
-#include "core/TextCompare.h"
-#include "core/aHash.h"
-#include "core/betaStuff.h"
-#include "core/plainName.h"
 #include "storage/preferences.h"
-#include "core/reportFailures.h"
 
 namespace pax {
 

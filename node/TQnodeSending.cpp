@@ -1,5 +1,8 @@
 #include "node/TQnode.h"
 
+#include "core/TextCompare.h"
+#include "core/listUtilities.h"
+#include "core/reportFailures.h"
 #include "net/TCPIPaddress.h"
 #include "net/TQconnQueue.h"
 #include "net/TQmessage.h"
@@ -9,9 +12,6 @@
 #include "node/TQattacher.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnodeContext.h"
-#include "core/TextCompare.h"
-#include "core/listUtilities.h"
-#include "core/reportFailures.h"
 
 namespace pax {
 

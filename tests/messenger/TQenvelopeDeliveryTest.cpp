@@ -1,8 +1,8 @@
 #include "messenger/TQenvelopeDelivery.h"
-#include "messenger/TQdeliveryRecordParts.h"
 #include "core/RegExStuff.h"
 #include "core/dateUtilities.h"
 #include "core/stringUtilities.h"
+#include "messenger/TQdeliveryRecordParts.h"
 #include "tests/messenger/EnvelopeTypes.h"
 #include "tests/support/FakeClock.h"
 

@@ -1,7 +1,7 @@
 #include "messenger/TQenvelope.h"
+#include "core/aHash.h"
 #include "messenger/TQenvelopeStuff.h"
 #include "messenger/attachmentsCatalogTable.h"
-#include "core/aHash.h"
 #include "tests/messenger/EnvelopeTypes.h"
 
 #include <gtest/gtest.h>
