@@ -167,9 +167,9 @@ void fanOut(benchmark::State& state, bool encrypted) {
     const double rawMedian = median(rawAll);
     state.counters["first_us"] = median(first);
     state.counters["last_us"] = lastMedian;
-    state.counters["msgs_per_s"] = lastMedian > 0 ? kRecipients * 1e6 / lastMedian : 0;
+    state.counters["msgs_per_s"] = bench::perSecond(kRecipients, lastMedian);
     state.counters["raw_us"] = rawMedian;
-    state.counters["raw_msgs_per_s"] = rawMedian > 0 ? kRecipients * 1e6 / rawMedian : 0;
+    state.counters["raw_msgs_per_s"] = bench::perSecond(kRecipients, rawMedian);
     state.counters["ratio"] = rawMedian > 0 ? lastMedian / rawMedian : 0;
 }
 

@@ -36,6 +36,11 @@ inline double microsecondsSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
+// How many a second, when count took that many microseconds; 0 when nothing was timed.
+inline double perSecond(double count, double microseconds) {
+    return microseconds > 0 ? count * 1e6 / microseconds : 0;
+}
+
 // One message per connection: the client connects, writes the message and waits for the reply;
 // the server accepts, reads the message to its end, writes the reply and closes; the client
 // reads to the end and closes. With a key, the message travels sealed and the server opens it.
