@@ -2,9 +2,9 @@
 
 #include "core/Clock.h"
 #include "core/TextCompare.h"
-#include "core/reportFailures.h"
 #include "messenger/TQenvelopeDelivery.h"
 #include "messenger/TQexpirationQueueClient.h"
+#include "net/TQstuff.h"
 #include "storage/storedHash.h"
 
 #include <algorithm>
@@ -56,15 +56,20 @@ void TQexpirationQueue::requeue(const TQenvelopeDelivery& record) {
 }
 
 void TQexpirationQueue::tick() {
-    reportFailures(QStringLiteral("TQexpirationQueue:Action"), [&] {
-        // The head is taken afresh each time: the client's calls may add or remove entries.
-        while (!m_queue.isEmpty() &&
-               m_queue.first().expirationDate < double(m_clock.utcSeconds())) {
-            const TQmessageExpiration entry = m_queue.first();
-            deleteEntry(entry.messageID);
+    // The head is taken afresh each time: the client's calls may add or remove entries.
+    while (!m_queue.isEmpty() && m_queue.first().expirationDate < double(m_clock.utcSeconds())) {
+        const TQmessageExpiration entry = m_queue.first();
+        deleteEntry(entry.messageID);
+        // The message may be a peer's (relayed mail): a failure drops this entry only.
+        const auto what = [&] {
+            return QStringLiteral("Expiry of message ") +
+                   stringUtilities::escapeForLog(entry.messageID);
+        };
+        TQNhandlePeerInput(QStringLiteral("TQexpirationQueue:Action"), what, false, [&] {
             carryOut(entry);
-        }
-    });
+            return true;
+        });
+    }
 }
 
 void TQexpirationQueue::carryOut(const TQmessageExpiration& entry) {

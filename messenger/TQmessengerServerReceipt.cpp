@@ -1,7 +1,6 @@
 #include "messenger/TQmessengerServer.h"
 
 #include "core/TextCompare.h"
-#include "core/betaStuff.h"
 #include "core/listUtilities.h"
 #include "core/reportFailures.h"
 #include "core/stringUtilities.h"
@@ -15,9 +14,11 @@
 namespace pax {
 
 QString TQmessengerServer::deliverMessage(TQmessage& message, bool isLocal) {
-    try {
-        // Whatever fails below was brought by a peer: it ends this handling, not the program.
-        const betaStuff::PeerInputScope peerInput;
+    const auto what = [&] {
+        return QStringLiteral("Handling message ") +
+               stringUtilities::escapeForLog(message.get(QStringLiteral("id")).toText());
+    };
+    return TQNhandlePeerInput(QStringLiteral("TQmessengerServer"), what, QString(), [&] {
         const QString own = m_node.myname();
         const auto forwardMap = getForwarding(message);
         if (forwardMap && forwardMap->hasKey(own)) {
@@ -28,13 +29,7 @@ QString TQmessengerServer::deliverMessage(TQmessage& message, bool isLocal) {
             return reply;
         }
         return TQmessenger::deliverMessage(message, isLocal);
-    } catch (const std::exception& failure) {
-        TQNlog(3, QStringLiteral("TQmessengerServer"),
-               QStringLiteral("Handling message %1 failed: %2")
-                   .arg(stringUtilities::escapeForLog(message.get(QStringLiteral("id")).toText()),
-                        stringUtilities::escapeForLog(QString::fromUtf8(failure.what()))));
-        return QString();
-    }
+    });
 }
 
 QString TQmessengerServer::relayMessage(TQmessage& message, const QString& onwardText) {

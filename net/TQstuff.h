@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/Variant.h"
+#include "core/betaStuff.h"
+#include "core/stringUtilities.h"
 
 #include <QList>
 #include <QString>
@@ -49,5 +51,21 @@ void TQNsetBadLocalIP(bool bad);
 // Logs at level 3 that a user name holding CR, LF, TAB or NUL (or none at all) was refused; the
 // name is shown escaped.
 void TQNlogRefusedName(const QString& source, const QString& name);
+
+// Runs fn as handling of what a peer brought (a received message, a stored message of a peer's):
+// a failure inside, a report included, ends only this handling. It is logged at level 3 under
+// source as "<what()> failed: <reason>", escaped, and fallback is returned.
+template <class T, class What, class Fn>
+T TQNhandlePeerInput(const QString& source, What&& what, T fallback, Fn&& fn) {
+    try {
+        const betaStuff::PeerInputScope peerInput;
+        return fn();
+    } catch (const std::exception& failure) {
+        TQNlog(3, source,
+               what() + QStringLiteral(" failed: ") +
+                   stringUtilities::escapeForLog(QString::fromUtf8(failure.what())));
+        return fallback;
+    }
+}
 
 } // namespace pax

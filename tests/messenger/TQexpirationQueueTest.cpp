@@ -1,6 +1,7 @@
 #include "messenger/TQexpirationQueue.h"
 #include "tests/messenger/EnvelopeTypes.h"
 #include "tests/messenger/RecordingExpirationClient.h"
+#include "tests/net/NetLogCapture.h"
 #include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,23 @@ TEST_F(TQexpirationQueueTest, OneTickCarriesOutEveryEntryDueBeforeNowEarliestFir
     queue.tick();
     EXPECT_EQ(client.calls.size(), 4);
     EXPECT_EQ(entries(), QStringList({"late@500/0"}));
+}
+
+TEST_F(TQexpirationQueueTest, AFailingActionDropsOnlyItsEntryAndIsLogged) {
+    testing::NetLogCapture net;
+    enter("a/1", 50);
+    enter("b", 60);
+    client.onCall = [&] {
+        if (client.calls.size() == 1) {
+            throw std::runtime_error("store unreadable"); // as a damaged peer message might
+        }
+    };
+    queue.tick(); // the test's report host aborts, so reaching the reporter would end the test
+    EXPECT_EQ(client.calls, QStringList({"return a/1: Delivery period expired",
+                                         "return b: Delivery period expired"}));
+    EXPECT_TRUE(
+        net.has("TQexpirationQueue:Action", "Expiry of message a/1 failed: store unreadable"));
+    EXPECT_TRUE(entries().isEmpty());
 }
 
 TEST_F(TQexpirationQueueTest, TheLastDueEntryTurnsTheQueueOff) {

@@ -7,6 +7,7 @@
 #include "tests/node/NodeFixture.h"
 
 #include <QNetworkDatagram>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 
 namespace pax {
@@ -134,17 +135,24 @@ TEST_F(UDPnotifierTest, DatagramsThatArriveTogetherAreHandledInOrder) {
 }
 
 TEST_F(UDPnotifierTest, ASocketErrorIsLoggedAndReportedFromTheEventLoop) {
-    // Nothing may bind an address the machine does not have.
-    testing::FakeNetContext nowhere(QHostAddress(QStringLiteral("10.99.99.99")));
+    // A port another program holds alone cannot be bound by the notifier of a second node.
+    const quint16 heldPort = testing::LoopbackNode::freePort();
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, heldPort, QAbstractSocket::DontShareAddress));
+    QTemporaryDir otherFolder;
+    TQnode other(testing::nodeParameters(QStringLiteral("Pat"), otherFolder.path(), heldPort),
+                 &nodeClient, context);
     const auto errorLines = [&] { return net.text().count("\tUDPnotifer\terror: "); };
-    const UDPnotifier reporting(client, *node, context.machine, nowhere);
+    const UDPnotifier reporting(client, other, context.machine, context.net);
     EXPECT_TRUE(client->codes.empty()) << "never inside the construction";
     ASSERT_TRUE(eventually([&] { return client->codes.size() == 1; }));
     EXPECT_EQ(errorLines(), 1);
 
-    const UDPnotifier alone(std::weak_ptr<UDPnotifierClient>(), *node, context.machine, nowhere);
+    const UDPnotifier alone(std::weak_ptr<UDPnotifierClient>(), other, context.machine,
+                            context.net);
     ASSERT_TRUE(eventually([&] { return errorLines() == 2; }));
     EXPECT_EQ(client->codes.size(), 1u);
+    other.close();
 }
 
 } // namespace
