@@ -4,6 +4,7 @@
 // measured in the same round: POSIX sockets doing the same 100 connects, writes and reply reads
 // (with libsodium sealing the message for the encrypted row).
 
+#include "bench/benchNodes.h"
 #include "bench/rawBaselines.h"
 #include "core/Dictionary.h"
 #include "messenger/TQenvelopeDelivery.h"
@@ -41,25 +42,6 @@ using Instant = std::chrono::steady_clock::time_point;
 
 constexpr int kRecipients = 100;
 const QString kPass = QStringLiteral("bench secret");
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_messengerFanOut";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
-
-class SenderContext : public TQnodeContext {
-public:
-    TQnetContext& netContext() override { return net; }
-    preferences* identity() override { return nullptr; }
-    std::shared_ptr<const networkInformation> machineNetwork() const override { return machine; }
-    const Clock& clock() const override { return SystemClock::instance(); }
-
-    testing::FakeNetContext net;
-    std::shared_ptr<testing::FakeNetworkInformation> machine =
-        std::make_shared<testing::FakeNetworkInformation>();
-};
 
 // Notes when the first recipient of a round was delivered.
 class TimedMessenger : public TQmessenger {
@@ -125,7 +107,7 @@ struct FanOut {
     QTemporaryDir folder;
     quint16 port;
     std::shared_ptr<TQserializableFactory> factory;
-    SenderContext context;
+    bench::LoopbackNodeContext context;
     testing::FakeNodeClient nodeClient;
     std::unique_ptr<TQnode> node;
     std::vector<std::unique_ptr<testing::LoopbackNode>> receivers;
@@ -135,7 +117,7 @@ struct FanOut {
 };
 
 void fanOut(benchmark::State& state, bool encrypted) {
-    ensureApplication();
+    bench::ensureApplication();
     FanOut group(encrypted);
     bench::RawExchange raw("127.0.0.102");
     const auto sample = group.node->makeIDMessage(QStringLiteral("1"), group.names,

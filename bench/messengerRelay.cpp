@@ -4,6 +4,7 @@
 // batch until Cal's messenger has every message: relayed and direct messages per second, and
 // their ratio. All four nodes are whole messengers on their own loopback address, one port.
 
+#include "bench/benchNodes.h"
 #include "bench/rawBaselines.h"
 #include "messenger/TQmessengerClient.h"
 #include "messenger/TQmessengerServer.h"
@@ -46,29 +47,6 @@ using bench::microsecondsSince;
 constexpr int kBatch = 10;
 const QString kPass = QStringLiteral("bench secret");
 const QString kText = QStringLiteral("Subject: out\rback at three");
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_messengerRelay";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
-
-// Sockets bound to the node's own loopback address, the system's clock.
-class BoundContext : public TQnodeContext {
-public:
-    explicit BoundContext(const QString& address) : net(QHostAddress(address)) {
-        machine->addAddress(address.toLatin1().constData(), "255.0.0.0");
-    }
-    TQnetContext& netContext() override { return net; }
-    preferences* identity() override { return nullptr; }
-    std::shared_ptr<const networkInformation> machineNetwork() const override { return machine; }
-    const Clock& clock() const override { return SystemClock::instance(); }
-
-    testing::FakeNetContext net;
-    std::shared_ptr<testing::FakeNetworkInformation> machine =
-        std::make_shared<testing::FakeNetworkInformation>();
-};
 
 // Counts the mail that reaches the user, and how much of it the server Srv brought.
 class ArrivalCounter : public TQmessengerClient {
@@ -132,7 +110,7 @@ public:
     }
     bool idle() const { return node->sendQ()->isEmpty(); }
 
-    BoundContext context;
+    bench::LoopbackNodeContext context;
     testing::FakeNodeClient client;
     std::unique_ptr<TQnode> node;
     testing::FakeServerFactory factory;
@@ -191,7 +169,7 @@ struct Relay {
 };
 
 void relay(benchmark::State& state, bool encrypted) {
-    ensureApplication();
+    bench::ensureApplication();
     Relay group(encrypted);
     std::vector<double> relayed, direct;
     int round = 0;

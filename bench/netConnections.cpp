@@ -4,6 +4,7 @@
 // the encrypted row). Also the receipt with a real directory of 1,000 or 10,000 users beside a
 // stand-in directory, and a burst of 100 sends at once.
 
+#include "bench/benchNodes.h"
 #include "bench/netStatusMessage.h"
 #include "bench/rawBaselines.h"
 #include "bench/workgroup.h"
@@ -23,13 +24,6 @@ namespace {
 
 using bench::median;
 using bench::microsecondsSince;
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_netConnections";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
 
 // Runs the event loop until the client has count results; false after five seconds.
 bool waitForResults(const testing::RecordingSenderClient& client, size_t count) {
@@ -89,7 +83,7 @@ void reportAgainstBaseline(benchmark::State& state, std::vector<double>& ours,
 
 // Rounds alternate between the nodes and the raw exchange, so both see the same machine.
 void sendOneMessagePerConnection(benchmark::State& state, bool encrypted) {
-    ensureApplication();
+    bench::ensureApplication();
     TwoNodes nodes(encrypted);
     bench::RawExchange raw("127.0.0.3");
     const QByteArray body = nodes.plainBody();
@@ -122,7 +116,7 @@ BENCHMARK(sendEncrypted)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicr
 // Bob knows range(0) users, Ann among them: rounds alternate between Bob's real directory and
 // the stand-in that only writes sightings down (the baseline).
 void receiveWithUsers(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication();
     TwoNodes nodes(false);
     bench::Workgroup group(state.range(0));
     group.directory->addTCPIP(QStringLiteral("Ann"), QStringLiteral("127.0.0.1"), true, QString(),
@@ -155,7 +149,7 @@ BENCHMARK(receiveWithUsers)
 // 100 sends started at once from Ann to Bob, each on its own connection: messages per second
 // until the last result, beside the same number of raw exchanges one after the other.
 void burstOf100(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication();
     TwoNodes nodes(false);
     bench::RawExchange raw("127.0.0.3");
     const QByteArray body = nodes.plainBody();

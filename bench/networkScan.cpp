@@ -5,6 +5,7 @@
 // beside the raw baseline measured in the same round: POSIX sockets connecting to the same 254
 // addresses in batches of 50 with no waits between them.
 
+#include "bench/benchNodes.h"
 #include "bench/rawBaselines.h"
 #include "core/Clock.h"
 #include "core/Dictionary.h"
@@ -56,28 +57,6 @@ using bench::microsecondsSince;
 constexpr int kLastAddress = 254;
 constexpr int kBatch = 50;
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_networkScan";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
-
-class PeerContext : public TQnodeContext {
-public:
-    explicit PeerContext(const QString& address) : net(QHostAddress(address)) {
-        machine->addAddress(address.toLatin1().constData(), "255.0.0.0");
-    }
-    TQnetContext& netContext() override { return net; }
-    preferences* identity() override { return nullptr; }
-    std::shared_ptr<const networkInformation> machineNetwork() const override { return machine; }
-    const Clock& clock() const override { return SystemClock::instance(); }
-
-    testing::FakeNetContext net;
-    std::shared_ptr<testing::FakeNetworkInformation> machine =
-        std::make_shared<testing::FakeNetworkInformation>();
-};
-
 // A node listening with the real UDP notifier on its own loopback address.
 struct Peer {
     Peer(const QString& name, const QString& address, quint16 port, const QString& folder)
@@ -92,7 +71,7 @@ struct Peer {
         node->close();
     }
 
-    PeerContext context;
+    bench::LoopbackNodeContext context;
     testing::FakeNodeClient client;
     testing::FakeBonjourAdapters bonjour;
     std::unique_ptr<TQnode> node;
@@ -177,7 +156,7 @@ qsizetype usersFound(const TQnode& scanning) {
 }
 
 void scanPass(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication();
     const auto factory = TQNinitializeNetworking(nullptr);
     TQdestination::registerCreator(*factory);
     QTemporaryDir folder;

@@ -3,6 +3,7 @@
 // included), the saves of a scan's replies, and the memory a loaded directory takes per user
 // beside its bytes on disk.
 
+#include "bench/benchNodes.h"
 #include "bench/workgroup.h"
 
 #include <QCoreApplication>
@@ -80,18 +81,11 @@ ino_t inodeOf(const QString& path) {
     return stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_nodeDirectory";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
-
 // The replies of a scan of 254 addresses, each merged and asked to be saved as a ping reply is,
 // range(1) replies arriving in each turn of the event loop: the directory writes per scan
 // (before sightings were saved once per loop turn, every reply wrote the file).
 void scanReplies(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication();
     Workgroup group(state.range(0));
     const QString file = group.filePath();
     const int perTurn = int(state.range(1));
