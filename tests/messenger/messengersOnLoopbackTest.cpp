@@ -10,6 +10,7 @@
 #include "tests/net/LoopbackNode.h"
 #include "tests/net/ServerFakes.h"
 #include "tests/net/SocketFakes.h"
+#include "tests/node/ListeningNode.h"
 #include "tests/node/NodeFixture.h"
 
 #include <QDir>
@@ -33,37 +34,19 @@ public:
 };
 
 // A user's node, listening side and messenger on one loopback address and folder.
-class MessengerNode {
+class MessengerNode : public testing::ListeningNode {
 public:
     MessengerNode(const QString& name, const QString& address, quint16 port, const QString& folder)
-        : context(address), m_folder(folder) {
-        context.machine->addAddress(address.toLatin1().constData(), "255.0.0.0");
-        node =
-            std::make_unique<TQnode>(testing::nodeParameters(name, folder, port), &client, context);
-        server = TQserver::create(port, *node, false, false, factory, context.net);
-        server->startListening();
+        : ListeningNode(name, address, port, folder) {
         messenger = TQmessenger::create<OnLineMessenger>(
             QDir(folder).filePath(QStringLiteral("data")), *node, &messengerClient);
     }
-    ~MessengerNode() {
-        messenger.reset();
-        server->close();
-        node->close();
-    }
+    ~MessengerNode() override { messenger.reset(); }
 
-    bool isListening() const { return server->listenerIP() && server->listenerIP()->isListening(); }
     qsizetype stored() const { return messenger->messageStore().len(); }
 
-    testing::FakeNodeContext context;
-    testing::FakeNodeClient client;
-    std::unique_ptr<TQnode> node;
-    testing::FakeServerFactory factory;
-    std::shared_ptr<TQserver> server;
     testing::RecordingMessengerClient messengerClient;
     std::shared_ptr<TQmessenger> messenger;
-
-private:
-    QString m_folder;
 };
 
 class MessengersOnLoopbackTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include "tests/net/LoopbackNode.h"
 #include "tests/net/ServerFakes.h"
 #include "tests/net/SocketFakes.h"
+#include "tests/node/ListeningNode.h"
 #include "tests/node/NodeFixture.h"
 
 #include <QDir>
@@ -21,23 +22,14 @@ namespace {
 using testing::eventually;
 
 // A user's node, listening side and relaying messenger on one loopback address and folder.
-class RelayNode {
+class RelayNode : public testing::ListeningNode {
 public:
     RelayNode(const QString& name, const QString& address, quint16 port, const QString& folder)
-        : context(address) {
-        context.machine->addAddress(address.toLatin1().constData(), "255.0.0.0");
-        node =
-            std::make_unique<TQnode>(testing::nodeParameters(name, folder, port), &client, context);
-        server = TQserver::create(port, *node, false, false, factory, context.net);
-        server->startListening();
+        : ListeningNode(name, address, port, folder) {
         messenger = TQmessenger::create<TQmessengerServer>(
             QDir(folder).filePath(QStringLiteral("data")), *node, &messengerClient, random);
     }
-    ~RelayNode() {
-        messenger.reset();
-        server->close();
-        node->close();
-    }
+    ~RelayNode() override { messenger.reset(); }
 
     void encrypt(const QString& passPhrase) {
         client.netPass = passPhrase;
@@ -49,12 +41,12 @@ public:
         TQdestinationList& directory = *node->destinationList();
         directory.addTCPIP(name, QStringLiteral("127.0.0.%1").arg(host), available, QString(),
                            QString(), flags, true);
-        const auto entry = directory.destination(name);
-        entry->flags = flags;
-        entry->lastTimeSeenByMe = seen ? double(context.fakeClock.utcSeconds()) : 0;
-        entry->TCPIPdest().setAvailable(available);
+        const auto known = directory.destination(name);
+        known->flags = flags;
+        known->lastTimeSeenByMe = seen ? double(context.fakeClock.utcSeconds()) : 0;
+        known->TCPIPdest().setAvailable(available);
         if (!via.isEmpty()) {
-            entry->setData(QStringLiteral("s"), via);
+            known->setData(QStringLiteral("s"), via);
         }
     }
     std::shared_ptr<TQenvelopeDelivery> record(const QString& id) {
@@ -62,11 +54,6 @@ public:
     }
     bool idle() const { return node->sendQ()->isEmpty(); }
 
-    testing::FakeNodeContext context;
-    testing::FakeNodeClient client;
-    std::unique_ptr<TQnode> node;
-    testing::FakeServerFactory factory;
-    std::shared_ptr<TQserver> server;
     testing::RecordingMessengerClient messengerClient;
     randomGetter random{11};
     std::shared_ptr<TQmessengerServer> messenger;

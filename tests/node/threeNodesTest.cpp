@@ -6,6 +6,7 @@
 #include "tests/net/RecordingSenderClient.h"
 #include "tests/net/ServerFakes.h"
 #include "tests/net/SocketFakes.h"
+#include "tests/node/ListeningNode.h"
 #include "tests/node/NodeFixture.h"
 
 namespace pax {
@@ -15,37 +16,7 @@ using testing::eventually;
 
 const QString kPass = QStringLiteral("workgroup secret");
 
-// One node with its listening side on its own loopback address and folder.
-class LocalNode {
-public:
-    LocalNode(const QString& name, const QString& address, quint16 port, const QString& folder)
-        : context(address) {
-        context.machine->addAddress(address.toLatin1().constData(), "255.0.0.0");
-        node =
-            std::make_unique<TQnode>(testing::nodeParameters(name, folder, port), &client, context);
-        server = TQserver::create(port, *node, false, false, factory, context.net);
-        server->startListening();
-    }
-    ~LocalNode() {
-        server->close();
-        node->close();
-    }
-
-    std::shared_ptr<TQdestination> entry(const QString& name) const {
-        return node->destinationList()->destination(name);
-    }
-    bool isAvailable(const QString& name) const {
-        const auto found = entry(name);
-        return found && found->isAvailable();
-    }
-    bool isListening() const { return server->listenerIP() && server->listenerIP()->isListening(); }
-
-    testing::FakeNodeContext context;
-    testing::FakeNodeClient client;
-    std::unique_ptr<TQnode> node;
-    testing::FakeServerFactory factory;
-    std::shared_ptr<TQserver> server;
-};
+using LocalNode = testing::ListeningNode;
 
 enum class Encryption { None, All, CalAdopts };
 
