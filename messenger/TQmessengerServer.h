@@ -8,6 +8,8 @@
 
 namespace pax {
 
+class TQdestination;
+class aHash;
 class hash;
 class list;
 class randomGetter;
@@ -74,6 +76,20 @@ public:
     virtual void handleControlMailRunSettingsHandlers(TQmessage& message, Dictionary& sets);
     virtual void handleControlMailUpdateStatus(TQmessage& message);
 
+    // --- name lists and settings sets ------------------------------------------------------------
+    // Pushes the whole directory to the available users now, or, within 3600 ticks of the last
+    // push, arms the deferred push; leaveOutServers also leaves out the users with the flag "s".
+    virtual void sendEntireNameList(bool leaveOutServers, const QString& nameLeftOut);
+    // One user's entry, to merge, to every available user.
+    virtual void sendNameListByName(const QString& name);
+    // Applies a received name list: merged with "VKnameList+" in the message, else replacing.
+    virtual void handleControlMailNameListSettings(TQmessage& message, aHash& nameList);
+    // Tells the recipients to empty their directories.
+    virtual void sendNullNameListToReplace(const QStringList& recipients, const QString& requestID);
+    // The administration window's section sender; this version sends nothing.
+    virtual void sendSettings(const QString& section, bool addAllowed, bool addChosen,
+                              const QStringList& recipients);
+
     // --- receipt -------------------------------------------------------------------------------
     void markEnvelopeAsDelivered(TQenvelopeDelivery& record, const QString& name) override;
     double getReturnAfterDelta(TQmessage& message) override;
@@ -104,6 +120,21 @@ protected:
     virtual QString relayMessage(TQmessage& message, const QString& onwardText);
     virtual bool handleMessageTypes(TQmessage& message, const QString& type, QString& result);
     virtual QString handleControlMail(TQmessage& message, const QString& kind);
+    // The steps of a name-list merge, for the roster layer to take over.
+    virtual void handleControlMailNameListSettingsNewDest(const QString& name, TQdestination& entry,
+                                                          const TQdestination& incoming,
+                                                          const QString& sender,
+                                                          bool senderIsServer);
+    virtual void handleControlMailNameListSettingsUpdateDest(const QString& name,
+                                                             TQdestination& entry,
+                                                             const TQdestination& incoming,
+                                                             const QString& sender,
+                                                             bool senderIsServer, bool& changed);
+    virtual void handleControlMailNameListSettingsCleanup(bool changed, const QString& sender,
+                                                          bool senderIsServer, bool replaced);
+    // Decodes the named sets the message holds into sets (name -> aHash).
+    virtual void makeSettingsHandlerHashes(Dictionary& sets, TQmessage& message,
+                                           const QStringList& names);
     // Drops, with a level-3 line, the names that cannot be used.
     QStringList usableNames(const QStringList& names, const QString& what);
 

@@ -156,9 +156,6 @@ QString TQmessengerServer::createEnvelopeSubject(TQmessage& message) {
 }
 
 void TQmessengerServer::handleNameChange(const QString&, const QString&, double) {}
-void TQmessengerServer::handleControlMailSettingsRequest(const QString&, Dictionary&) {}
-void TQmessengerServer::handleControlMailCreateSettingsHandlers(TQmessage&, Dictionary&) {}
-void TQmessengerServer::handleControlMailRunSettingsHandlers(TQmessage&, Dictionary&) {}
 void TQmessengerServer::handleControlMailUpdateStatus(TQmessage&) {}
 
 } // namespace pax
