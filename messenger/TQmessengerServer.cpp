@@ -20,9 +20,11 @@ const QString kHopCount = QStringLiteral("hopCount");
 } // namespace
 
 TQmessengerServer::TQmessengerServer(const QString& dataFolder, TQnode& node,
-                                     TQmessengerClient* client, randomGetter& random, bool rebuild,
+                                     TQmessengerClient* client, randomGetter& random,
+                                     const timerDriverFactory& timers, bool rebuild,
                                      const QString& rebuildFolder)
-    : TQmessenger(dataFolder, node, client, rebuild, rebuildFolder), m_random(random) {}
+    : TQmessenger(dataFolder, node, client, rebuild, rebuildFolder), m_random(random),
+      m_timers(timers) {}
 
 TQmessengerServer::~TQmessengerServer() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Dictionary.h"
+#include "core/Timer.h"
 #include "messenger/TQmessenger.h"
 
 #include <functional>
@@ -107,9 +108,10 @@ public:
 
 protected:
     friend class TQmessenger;
+    // timers makes the drivers of the messenger's timers; empty: the event loop's.
     TQmessengerServer(const QString& dataFolder, TQnode& node, TQmessengerClient* client,
-                      randomGetter& random, bool rebuild = false,
-                      const QString& rebuildFolder = QString());
+                      randomGetter& random, const timerDriverFactory& timers = {},
+                      bool rebuild = false, const QString& rebuildFolder = QString());
 
     qint32 getFolderAfterSendingServerMail(const TQmessage& message);
     // Returned mail loses its forwarding keys, so the hop limit does not refuse it again.
@@ -139,6 +141,8 @@ protected:
     QStringList usableNames(const QStringList& names, const QString& what);
 
     double lastSettingsSent = 0;
+    randomGetter& random() { return m_random; }
+    const timerDriverFactory& timerDrivers() const { return m_timers; }
 
 private:
     void sendControlMail(const Dictionary& keys, const QStringList& recipients);
@@ -147,6 +151,7 @@ private:
     QStringList finishForwardMap(Dictionary& forwardMap, QStringList nextHops);
 
     randomGetter& m_random;
+    timerDriverFactory m_timers;
     qint64 m_lastControlID = -1;
 };
 
