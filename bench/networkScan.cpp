@@ -20,7 +20,7 @@
 #include "node/TQnodeContext.h"
 #include "node/TQnodeServerFactory.h"
 #include "node/scanListeningSide.h"
-#include "node/scanTimer.h"
+#include "node/scanStepTimer.h"
 #include "tests/net/FakeNetContext.h"
 #include "tests/net/FakeNode.h"
 #include "tests/net/LoopbackNode.h"
@@ -80,7 +80,7 @@ struct Peer {
 };
 
 // The event loop's timer, noting after every step how many pings the node has open.
-class SamplingTimer : public scanTimer {
+class SamplingTimer : public scanStepTimer {
 public:
     SamplingTimer(TQnode& node, qsizetype& mostOpen) : m_node(node), m_mostOpen(mostOpen) {}
     void setAction(std::function<void()> action) override {
@@ -101,7 +101,7 @@ private:
     }
     TQnode& m_node;
     qsizetype& m_mostOpen;
-    QtScanTimer m_inner;
+    QtScanStepTimer m_inner;
 };
 
 // Ends the event loop of the pass when the scanner says it finished.

@@ -3,7 +3,7 @@
 #include "messenger/TQmessengerClient.h"
 #include "node/TQnetworkScanner.h"
 #include "node/scanListeningSide.h"
-#include "node/scanTimer.h"
+#include "node/scanStepTimer.h"
 #include "settings/VKnetworking.h"
 
 namespace pax {

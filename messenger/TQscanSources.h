@@ -6,7 +6,7 @@
 namespace pax {
 
 class scanListeningSide;
-class scanTimer;
+class scanStepTimer;
 class VKnetworking;
 
 // Where the messenger's network scans come from: the listening side, the network settings read at
@@ -15,7 +15,7 @@ class VKnetworking;
 struct TQscanSources {
     const scanListeningSide* listeningSide = nullptr;
     VKnetworking* networking = nullptr;
-    std::function<std::unique_ptr<scanTimer>()> makeTimer; // empty: the event loop's
+    std::function<std::unique_ptr<scanStepTimer>()> makeTimer; // empty: the event loop's
 };
 
 } // namespace pax

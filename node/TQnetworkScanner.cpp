@@ -9,7 +9,7 @@
 #include "node/TQnetworkScannerClient.h"
 #include "node/TQnode.h"
 #include "node/scanListeningSide.h"
-#include "node/scanTimer.h"
+#include "node/scanStepTimer.h"
 
 #include <algorithm>
 
@@ -26,13 +26,15 @@ void log(const QString& text, const QString& source = kSource) {
 
 } // namespace
 
-std::shared_ptr<TQnetworkScanner>
-TQnetworkScanner::create(TQnode& node, const scanListeningSide& server,
-                         TQnetworkScannerClient* client, std::optional<Dictionary> ipList,
-                         qint32 timeout, qint32 maxConnections, std::unique_ptr<scanTimer> timer) {
+std::shared_ptr<TQnetworkScanner> TQnetworkScanner::create(TQnode& node,
+                                                           const scanListeningSide& server,
+                                                           TQnetworkScannerClient* client,
+                                                           std::optional<Dictionary> ipList,
+                                                           qint32 timeout, qint32 maxConnections,
+                                                           std::unique_ptr<scanStepTimer> timer) {
     std::shared_ptr<TQnetworkScanner> made(
         new TQnetworkScanner(node, server, client, std::move(ipList), timeout, maxConnections,
-                             timer ? std::move(timer) : std::make_unique<QtScanTimer>()));
+                             timer ? std::move(timer) : std::make_unique<QtScanStepTimer>()));
     made->begin();
     return made;
 }
@@ -40,7 +42,7 @@ TQnetworkScanner::create(TQnode& node, const scanListeningSide& server,
 TQnetworkScanner::TQnetworkScanner(TQnode& node, const scanListeningSide& server,
                                    TQnetworkScannerClient* client, std::optional<Dictionary> ipList,
                                    qint32 timeout, qint32 maxConnections,
-                                   std::unique_ptr<scanTimer> timer)
+                                   std::unique_ptr<scanStepTimer> timer)
     : m_sender(node), m_receiver(server), m_timeout(timeout), m_ipList(std::move(ipList)),
       m_client(client), m_maxConnections(std::max<qint32>(1, maxConnections)),
       m_timer(std::move(timer)) {

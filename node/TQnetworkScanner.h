@@ -10,7 +10,7 @@
 namespace pax {
 
 class scanListeningSide;
-class scanTimer;
+class scanStepTimer;
 class TQnetworkScannerClient;
 class TQnode;
 
@@ -33,7 +33,7 @@ public:
                                                     TQnetworkScannerClient* client,
                                                     std::optional<Dictionary> ipList,
                                                     qint32 timeout, qint32 maxConnections,
-                                                    std::unique_ptr<scanTimer> timer = nullptr);
+                                                    std::unique_ptr<scanStepTimer> timer = nullptr);
     ~TQnetworkScanner();
     TQnetworkScanner(const TQnetworkScanner&) = delete;
     TQnetworkScanner& operator=(const TQnetworkScanner&) = delete;
@@ -54,7 +54,7 @@ public:
 private:
     TQnetworkScanner(TQnode& node, const scanListeningSide& server, TQnetworkScannerClient* client,
                      std::optional<Dictionary> ipList, qint32 timeout, qint32 maxConnections,
-                     std::unique_ptr<scanTimer> timer);
+                     std::unique_ptr<scanStepTimer> timer);
     void begin();
     void step();
     void buildAddressList();
@@ -73,7 +73,7 @@ private:
     QStringList m_ip;
     qint32 m_maxConnections;
     int m_period = kBatchTick;
-    std::unique_ptr<scanTimer> m_timer;
+    std::unique_ptr<scanStepTimer> m_timer;
 };
 
 } // namespace pax

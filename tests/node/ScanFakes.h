@@ -4,7 +4,7 @@
 #include "net/bonjourService.h"
 #include "node/TQnetworkScannerClient.h"
 #include "node/scanListeningSide.h"
-#include "node/scanTimer.h"
+#include "node/scanStepTimer.h"
 
 #include <QStringList>
 
@@ -14,7 +14,7 @@
 namespace pax::testing {
 
 // A scan timer on a clock of its own that moves only when a test fires it.
-class FakeScanTimer : public scanTimer {
+class FakeScanTimer : public scanStepTimer {
 public:
     struct State {
         std::function<void()> action;

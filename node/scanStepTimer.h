@@ -8,9 +8,9 @@ class QTimer;
 namespace pax {
 
 // A timer that fires once after a period; each firing runs the action on the event loop.
-class scanTimer {
+class scanStepTimer {
 public:
-    virtual ~scanTimer() = default;
+    virtual ~scanStepTimer() = default;
     virtual void setAction(std::function<void()> action) = 0;
     // Replaces any firing still to come.
     virtual void fireOnceAfter(int milliseconds) = 0;
@@ -18,10 +18,10 @@ public:
 };
 
 // The event loop's timer. It may be destroyed from inside its own action.
-class QtScanTimer : public scanTimer {
+class QtScanStepTimer : public scanStepTimer {
 public:
-    QtScanTimer();
-    ~QtScanTimer() override;
+    QtScanStepTimer();
+    ~QtScanStepTimer() override;
     void setAction(std::function<void()> action) override;
     void fireOnceAfter(int milliseconds) override;
     void stop() override;
