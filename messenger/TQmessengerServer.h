@@ -12,6 +12,7 @@ namespace pax {
 class TQdestination;
 class aHash;
 class hash;
+class preferences;
 class list;
 class randomGetter;
 
@@ -101,6 +102,15 @@ public:
     // text with its first placeholder ("$1" …) replaced by value.
     static QString replaceFirst(QString text, const QString& placeholder, const QString& value);
 
+    // The application's main settings ("VKprefs") and network settings ("VKnetworking"), which
+    // received settings sets and renames change; null until set. They must outlive the messenger.
+    void setSettingsStores(preferences* mainSettings, preferences* networkSettings) {
+        m_mainSettings = mainSettings;
+        m_networkSettings = networkSettings;
+    }
+    preferences* mainSettings() const { return m_mainSettings; }
+    preferences* networkSettings() const { return m_networkSettings; }
+
     bool deleteServerMailAfterDelivery = false;
     bool directToServer = false;
     qint32 maxHopCount = 5;
@@ -152,6 +162,8 @@ private:
 
     randomGetter& m_random;
     timerDriverFactory m_timers;
+    preferences* m_mainSettings = nullptr;
+    preferences* m_networkSettings = nullptr;
     qint64 m_lastControlID = -1;
 };
 
