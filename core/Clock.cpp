@@ -20,6 +20,10 @@ qint64 SystemClock::utcSeconds() const {
     return QDateTime::currentSecsSinceEpoch();
 }
 
+double SystemClock::wallSeconds() const {
+    return double(nanosecondsOf(CLOCK_REALTIME)) / 1e9;
+}
+
 qint64 SystemClock::ticks() const {
     return nanosecondsOf(CLOCK_BOOTTIME) * 60 / 1000000000;
 }

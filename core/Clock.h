@@ -11,6 +11,9 @@ public:
     virtual ~Clock() = default;
     // Wall-clock time: whole UTC seconds since the Unix epoch (stored and sent dates).
     virtual qint64 utcSeconds() const = 0;
+    // The same wall-clock time with its fraction (at least milliseconds), for gaps measured in
+    // wall time where a whole second either way would change the verdict.
+    virtual double wallSeconds() const = 0;
     // Sixtieths of a second since boot, from a monotonic clock that counts suspend too.
     virtual qint64 ticks() const = 0;
     // Microseconds from a monotonic clock (durations and unique stamps only).
@@ -20,6 +23,7 @@ public:
 class SystemClock : public Clock {
 public:
     qint64 utcSeconds() const override;
+    double wallSeconds() const override;
     qint64 ticks() const override;
     qint64 microseconds() const override;
 

@@ -7,17 +7,15 @@
 
 namespace pax {
 
-starter::starter() {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &starter::action);
-}
+starter::starter(const timerDriverFactory& makeDriver) : Timer(makeDriver) {}
 
 void starter::start(int delayMilliseconds, std::weak_ptr<starterClient> receiver) {
     m_client = std::move(receiver);
-    m_timer.start(delayMilliseconds);
+    setPeriod(delayMilliseconds); // restarts the count when already armed
+    setMode(ModeSingle);
 }
 
-void starter::action() {
+void starter::Event_Action() {
     const std::shared_ptr<starterClient> client = m_client.lock();
     assertionStuff::assertNotNil(client, QStringLiteral("Whoa! no starter client!"));
     if (!client) {

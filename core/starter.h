@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QObject>
-#include <QTimer>
+#include "core/Timer.h"
 
 #include <memory>
 
@@ -19,17 +18,17 @@ public:
 // count, so only the receiver given last is called, once. The starter holds its receiver weakly:
 // a receiver that is gone when the delay ends is not called, and a starter owned by its own
 // receiver makes no cycle.
-class starter : public QObject {
+class starter : private Timer {
 public:
-    starter();
+    // An empty factory gives the event loop's timer.
+    explicit starter(const timerDriverFactory& makeDriver = {});
 
     void start(int delayMilliseconds, std::weak_ptr<starterClient> receiver);
-    bool isArmed() const { return m_timer.isActive(); }
+    bool isArmed() const { return mode() != ModeOff; }
 
 private:
-    void action();
+    void Event_Action() override;
 
-    QTimer m_timer;
     std::weak_ptr<starterClient> m_client;
 };
 

@@ -1,4 +1,5 @@
 #include "core/starter.h"
+#include "tests/support/ManualTimers.h"
 #include "tests/support/RecordingReportHost.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,23 @@ TEST(starter, RearmedBeforeFiringCallsOnlyTheLastReceiverOnce) {
     waitUntilFired(s);
     EXPECT_EQ(first->calls, 0);
     EXPECT_EQ(second->calls, 1);
+}
+
+TEST(starter, AHandFiredStarterRestartsItsCountWhenStartedAgain) {
+    ManualTimers timers;
+    starter s(timers.factory());
+    auto receiver = std::make_shared<CountingReceiver>();
+    s.start(10000, receiver);
+    s.start(10000, receiver);
+    auto& driver = timers.at(0);
+    EXPECT_EQ(driver.armings, 2) << "a second start restarts the count";
+    EXPECT_EQ(driver.periodMs, 10000);
+    EXPECT_FALSE(driver.repeating);
+
+    driver.fire();
+    driver.fire();
+    EXPECT_EQ(receiver->calls, 1);
+    EXPECT_FALSE(s.isArmed());
 }
 
 TEST(starter, AReceiverThatIsGoneIsNotCalled) {
