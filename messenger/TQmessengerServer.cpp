@@ -4,6 +4,7 @@
 #include "core/reportFailures.h"
 #include "core/stringUtilities.h"
 #include "messenger/VKfHash.h"
+#include "messenger/serverSettingsPushTimer.h"
 #include "net/TQmessage.h"
 #include "net/TQstuff.h"
 #include "node/TQnode.h"
@@ -23,8 +24,9 @@ TQmessengerServer::TQmessengerServer(const QString& dataFolder, TQnode& node,
                                      TQmessengerClient* client, randomGetter& random,
                                      const timerDriverFactory& timers, bool rebuild,
                                      const QString& rebuildFolder)
-    : TQmessenger(dataFolder, node, client, rebuild, rebuildFolder), m_random(random),
-      m_timers(timers) {}
+    : TQmessenger(dataFolder, node, client, rebuild, rebuildFolder),
+      myServerSettingsPushTimer(std::make_unique<serverSettingsPushTimer>(*this, timers)),
+      m_random(random), m_timers(timers) {}
 
 TQmessengerServer::~TQmessengerServer() = default;
 

@@ -15,6 +15,7 @@ class hash;
 class preferences;
 class list;
 class randomGetter;
+class serverSettingsPushTimer;
 
 // The engine with relaying through peers that volunteer as servers (node flag "s") and with
 // control mail. A new message goes to each destination directly or through a server, with the
@@ -82,8 +83,14 @@ public:
     // Pushes the whole directory to the available users now, or, within 3600 ticks of the last
     // push, arms the deferred push; leaveOutServers also leaves out the users with the flag "s".
     virtual void sendEntireNameList(bool leaveOutServers, const QString& nameLeftOut);
-    // One user's entry, to merge, to every available user.
+    // One user's entry, to merge, to every available user; a name not in the directory sends
+    // nothing.
     virtual void sendNameListByName(const QString& name);
+    // A scan pass starts: amScanning is set until it ends.
+    void TQnetworkScannerScanning() override;
+    // After the engine's step, asks the other available servers for their lists to merge and,
+    // on a server, pushes the whole directory; amScanning is cleared last, whatever failed.
+    void TQnetworkScannerFinished() override;
     // Applies a received name list: merged with "VKnameList+" in the message, else replacing.
     virtual void handleControlMailNameListSettings(TQmessage& message, aHash& nameList);
     // Tells the recipients to empty their directories.
@@ -115,6 +122,8 @@ public:
     bool directToServer = false;
     qint32 maxHopCount = 5;
     bool amScanning = false;
+    // The deferred push of the whole directory, made with the messenger's timer drivers.
+    const std::unique_ptr<serverSettingsPushTimer> myServerSettingsPushTimer;
 
 protected:
     friend class TQmessenger;

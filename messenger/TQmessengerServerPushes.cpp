@@ -1,8 +1,104 @@
 #include "messenger/TQmessengerServer.h"
 
+#include "core/aHash.h"
+#include "core/list.h"
+#include "core/reportFailures.h"
+#include "messenger/serverSettingsPushTimer.h"
+#include "node/TQdestinationList.h"
+#include "node/TQnode.h"
+
+#include <QScopeGuard>
+
 namespace pax {
 
-void TQmessengerServer::sendEntireNameList(bool, const QString&) {}
-void TQmessengerServer::sendNameListByName(const QString&) {}
+namespace {
+
+// A push within this many ticks of the last one is deferred.
+constexpr double kPushWindowTicks = 3600;
+
+const QString kNameList = QStringLiteral("VKnameList");
+const QString kMergeFlag = QStringLiteral("VKnameList+");
+
+Dictionary nameListSettings(const std::shared_ptr<hash>& names) {
+    Dictionary settings;
+    settings.setValue(kNameList, Variant(names));
+    settings.setValue(kMergeFlag, Variant(true));
+    return settings;
+}
+
+// The directory itself as a set's value, not owned: the set is serialized while the sending call
+// runs, and the node keeps the directory.
+std::shared_ptr<hash> unownedSet(TQdestinationList& directory) {
+    return std::shared_ptr<hash>(std::shared_ptr<hash>(), &directory);
+}
+
+} // namespace
+
+void TQmessengerServer::sendEntireNameList(bool leaveOutServers, const QString& nameLeftOut) {
+    reportFailures(QStringLiteral("TQmessengerServer:sendEntireNameList"), [&] {
+        TQdestinationList* directory = m_node.destinationList();
+        if (!directory) {
+            return;
+        }
+        const qint64 now = clock().ticks();
+        if (double(now) - lastSettingsSent <= kPushWindowTicks) {
+            myServerSettingsPushTimer->start();
+            return;
+        }
+        // This push carries everything the deferred one would have carried.
+        myServerSettingsPushTimer->stop();
+        lastSettingsSent = double(now);
+        list recipients;
+        directory->getAvailableNamesList(recipients, nameLeftOut,
+                                         leaveOutServers ? QStringLiteral("s") : QString(), true);
+        if (recipients.len() > 0) {
+            sendControlMailSettings(nameListSettings(unownedSet(*directory)), textsOf(recipients),
+                                    QString(), false);
+        }
+    });
+}
+
+void TQmessengerServer::sendNameListByName(const QString& name) {
+    reportFailures(QStringLiteral("TQmessengerServer:sendNameListByName"), [&] {
+        const TQdestinationList* directory = m_node.destinationList();
+        const auto entry = directory ? directory->destination(name) : nullptr;
+        if (!entry) {
+            return; // a list with an empty entry would reach every receiver's merge
+        }
+        auto oneEntry = std::make_shared<aHash>();
+        oneEntry->set(entry->name, Variant(entry));
+        list recipients;
+        directory->getAvailableNamesList(recipients, m_node.myname(), QString(), true);
+        if (recipients.len() > 0) {
+            sendControlMailSettings(nameListSettings(oneEntry), textsOf(recipients), QString(),
+                                    false);
+        }
+    });
+}
+
+void TQmessengerServer::TQnetworkScannerScanning() {
+    amScanning = true;
+}
+
+void TQmessengerServer::TQnetworkScannerFinished() {
+    // The pass has ended whatever fails below: a flag left set would stop the pushes of the
+    // status hooks for good.
+    const auto passEnded = qScopeGuard([this] { amScanning = false; });
+    reportFailures(QStringLiteral("TQmessengerServer:TQnetworkScannerFininshed"), [&] {
+        TQmessenger::TQnetworkScannerFinished();
+        const TQdestinationList* directory = m_node.destinationList();
+        if (!directory) {
+            return;
+        }
+        const list servers =
+            directory->getFlagNamesList(QStringLiteral("s"), true, true, false, QString());
+        if (servers.len() > 0) {
+            sendControlMailReqSettings(kMergeFlag, textsOf(servers), QString());
+        }
+        if (amServer()) {
+            sendEntireNameList(false, QString());
+        }
+    });
+}
 
 } // namespace pax
