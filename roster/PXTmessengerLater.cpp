@@ -1,0 +1,15 @@
+#include "roster/PXTmessenger.h"
+
+// Roster operations whose bodies are still to come; these versions do nothing.
+
+namespace pax {
+
+void PXTmessenger::handleControlMailUpdateSettingByName(TQmessage&) {}
+void PXTmessenger::removeFromDoNotProxyLists(const QString&) {}
+void PXTmessenger::setUpNewDest(TQdestination&, const QString&, const QString&, const QString&,
+                                const QString&, const QString&, const QString&) {}
+void PXTmessenger::doNotification(const QString&) {}
+void PXTmessenger::setUpNewDest(TQdestination&, const TQdestination&) {}
+void PXTmessenger::pushNameList() {}
+
+} // namespace pax

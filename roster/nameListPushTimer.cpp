@@ -1,0 +1,33 @@
+#include "roster/nameListPushTimer.h"
+
+#include "core/Clock.h"
+#include "core/randomGetter.h"
+#include "core/reportFailures.h"
+#include "roster/PXTmessenger.h"
+
+namespace pax {
+
+nameListPushTimer::nameListPushTimer(PXTmessenger& messenger)
+    : Timer(messenger.timerDrivers()), myMessenger(messenger) {
+    setPeriod(60000);
+    setMode(ModeMultiple);
+    pushInterval = drawPushInterval();
+}
+
+qint32 nameListPushTimer::drawPushInterval() {
+    return myMessenger.random().getRandom(15, 2) * 3600;
+}
+
+void nameListPushTimer::Event_Action() {
+    // Runs on the event loop, which no exception may cross.
+    reportFailures(QStringLiteral("nameListPushTimer:Event_Action"), [this] {
+        const Clock& clock = myMessenger.clock();
+        if (double(pushInterval) < double(clock.ticks()) - lastPushTicks) {
+            myMessenger.pushNameList();
+            lastPushTicks = double(clock.ticks());
+        }
+        pushInterval = drawPushInterval();
+    });
+}
+
+} // namespace pax

@@ -1,0 +1,73 @@
+#include "tests/roster/RosterFixture.h"
+
+namespace pax {
+namespace {
+
+class PushTimerTest : public testing::RosterFixture {
+protected:
+    // The driver of the push timer: the one repeating every minute.
+    ManualTimers::Driver& pushDriver() {
+        ManualTimers::Driver* found = nullptr;
+        for (std::size_t i = 0; i < timers.count(); ++i) {
+            auto& driver = timers.at(i);
+            if (driver.armed && driver.repeating && driver.periodMs == 60000) {
+                EXPECT_EQ(found, nullptr) << "one repeating one-minute timer";
+                found = &driver;
+            }
+        }
+        EXPECT_NE(found, nullptr);
+        return *found;
+    }
+    nameListPushTimer& timer() { return *roster->myNameListPushTimer; }
+};
+
+TEST_F(PushTimerTest, TheMessengerStartsWithItsPushTimerRunning) {
+    pushDriver();
+    EXPECT_EQ(timer().mode(), Timer::ModeMultiple);
+    EXPECT_EQ(timer().lastPushTicks, 0);
+    EXPECT_EQ(roster->loggingLevelMessages, 5);
+}
+
+TEST_F(PushTimerTest, EveryTickDrawsTwoToFifteenMinutes) {
+    QSet<qint32> drawn;
+    for (int tick = 0; tick < 300; ++tick) {
+        const qint32 interval = timer().pushInterval;
+        EXPECT_EQ(interval % 3600, 0) << interval;
+        EXPECT_GE(interval, 2 * 3600);
+        EXPECT_LE(interval, 15 * 3600);
+        drawn.insert(interval);
+        pushDriver().fire(); // the clock stands at 0: nothing is due
+    }
+    EXPECT_EQ(drawn.size(), 14) << "every whole minute from 2 to 15, both ends included";
+    EXPECT_EQ(roster->pushes, 0);
+}
+
+TEST_F(PushTimerTest, APushComesOnlyOnceTheTicksSinceTheLastExceedTheIntervalDrawnBefore) {
+    // A push takes a while: its time is read after it.
+    roster->onPush = [&] { setTicks(ticks() + 30); };
+
+    // Up since boot exactly as long as the interval, not longer: no push.
+    setTicks(timer().pushInterval);
+    pushDriver().fire();
+    EXPECT_EQ(roster->pushes, 0);
+    EXPECT_EQ(timer().lastPushTicks, 0);
+
+    for (int round = 1; round <= 4; ++round) {
+        const qint64 last = qint64(timer().lastPushTicks);
+        // The interval drawn at the tick before is the one that counts.
+        const qint64 due = last + timer().pushInterval + 1;
+        setTicks(std::max(ticks(), due - 1));
+        if (ticks() == due - 1) {
+            pushDriver().fire();
+            EXPECT_EQ(roster->pushes, round - 1) << "round " << round << ": exactly due, not yet";
+            setTicks(std::max(ticks(), last + timer().pushInterval + 1));
+        }
+        const qint64 firedAt = ticks();
+        pushDriver().fire();
+        EXPECT_EQ(roster->pushes, round) << "round " << round;
+        EXPECT_EQ(timer().lastPushTicks, double(firedAt + 30));
+    }
+}
+
+} // namespace
+} // namespace pax
