@@ -2,53 +2,44 @@
 
 #include "core/reportFailures.h"
 
-#include <QHash>
-
 namespace pax::TQmessengerStuff {
 
 namespace {
 
-struct PictureTable {
-    QList<iconPicture> pictures;
-    QHash<QString, qint32> indexOfText; // the picture's own text -> its index
-};
+std::unique_ptr<pax::TQMpictureStore>& theStore() {
+    static std::unique_ptr<pax::TQMpictureStore> store;
+    return store;
+}
 
-PictureTable& table() {
-    static PictureTable theTable;
-    return theTable;
+pax::TQMpictureStore& pictures() {
+    std::unique_ptr<pax::TQMpictureStore>& store = theStore();
+    if (!store) {
+        store = std::make_unique<pax::TQMpictureStore>(makePixelIconDecoder());
+    }
+    return *store;
 }
 
 } // namespace
 
 qint32 TQMpictureStore(const QString& iconText) {
-    return reportFailures(QStringLiteral("TQmessengerStuff:TQMpictureStore"), qint32(-1), [&] {
-        PictureTable& pictures = table();
-        // Keyed by the decoded picture's own text, so a peer's long or oddly spelt texts never
-        // make entries of their own.
-        const iconPicture picture = iconPicture::fromText(iconText);
-        const QString key = picture.toText();
-        if (const auto found = pictures.indexOfText.constFind(key);
-            found != pictures.indexOfText.cend()) {
-            return *found;
-        }
-        pictures.pictures.append(picture);
-        const qint32 index = qint32(pictures.pictures.size() - 1);
-        pictures.indexOfText.insert(key, index);
-        return index;
-    });
+    return reportFailures(QStringLiteral("TQmessengerStuff:TQMpictureStore"), qint32(-1),
+                          [&] { return pictures().store(iconText); });
 }
 
-const QList<iconPicture>& TQMpictureList() {
-    return table().pictures;
+const QList<std::shared_ptr<const TQMpicture>>& TQMpictureList() {
+    return pictures().pictures();
 }
 
 QString TQMpictureText(qint32 index) {
-    const QList<iconPicture>& pictures = table().pictures;
-    return index >= 0 && index < pictures.size() ? pictures.at(index).toText() : QString();
+    return pictures().pictureText(index);
+}
+
+void TQMsetPictureDecoder(std::shared_ptr<TQMpictureDecoder> decoder) {
+    theStore() = std::make_unique<pax::TQMpictureStore>(std::move(decoder));
 }
 
 void TQMresetPictureStore() {
-    table() = PictureTable();
+    theStore().reset();
 }
 
 } // namespace pax::TQmessengerStuff

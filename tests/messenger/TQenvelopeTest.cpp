@@ -76,9 +76,12 @@ TEST_F(TQenvelopeTest, AnIconFollowsTheNinthLineWithoutLineEnd) {
     const TQenvelope back = read(record);
     EXPECT_EQ(back.iconIndex, envelope.iconIndex);
     EXPECT_EQ(back.serialize(), record);
-    // The same pixels written in lower case share the picture, and are written as stored.
-    EXPECT_EQ(read(record.chopped(icon.size()) + icon.toLower()).iconIndex, envelope.iconIndex);
-    EXPECT_EQ(TQmessengerStuff::TQMpictureList().size(), 1);
+    // The same pixels spelt in lower case are another text with a picture of its own, written
+    // back in the codec's spelling.
+    const TQenvelope lowerCase = read(record.chopped(icon.size()) + icon.toLower());
+    EXPECT_EQ(lowerCase.iconIndex, envelope.iconIndex + 1);
+    EXPECT_EQ(lowerCase.serialize(), record);
+    EXPECT_EQ(TQmessengerStuff::TQMpictureList().size(), 2);
 }
 
 TEST_F(TQenvelopeTest, ABooleanNinthLineReadsAsFlags) {

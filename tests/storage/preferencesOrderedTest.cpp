@@ -24,6 +24,7 @@ public:
         const auto& cells = m_rows.at(size_t(row));
         return column == 0 ? cells.first : cells.second;
     }
+    Variant cellTag(qsizetype, int) const override { return Variant(); }
 
 private:
     std::vector<std::pair<QString, QString>> m_rows;
