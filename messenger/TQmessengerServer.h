@@ -10,6 +10,7 @@
 namespace pax {
 
 class TQdestination;
+class TQdestinationList;
 class aHash;
 class hash;
 class preferences;
@@ -72,12 +73,18 @@ public:
     // The control-mail id made now: the tick count, or the next number not yet used.
     QString nextControlMailID();
 
-    // Hooks filled by the settings, rename and roster layers; these versions do nothing.
+    // Hooks filled by the rename and roster layers; these versions do nothing.
     virtual void handleNameChange(const QString& oldName, const QString& newName, double date);
-    virtual void handleControlMailSettingsRequest(const QString& sets, Dictionary& answer);
-    virtual void handleControlMailCreateSettingsHandlers(TQmessage& message, Dictionary& sets);
-    virtual void handleControlMailRunSettingsHandlers(TQmessage& message, Dictionary& sets);
     virtual void handleControlMailUpdateStatus(TQmessage& message);
+    // Puts the sets the request names into answer: only the name list ("VKnameList", with
+    // "VKnameList+" when asked to merge); a request for "VKprefs" or "VKnet" is logged at level 3.
+    virtual void handleControlMailSettingsRequest(const QString& sets, Dictionary& answer);
+    // Decodes "VKprefs", "VKnet" and "VKnameList" of the mail into sets (name -> aHash).
+    virtual void handleControlMailCreateSettingsHandlers(TQmessage& message, Dictionary& sets);
+    // Applies the decoded sets in the order main settings, network settings, name list. A
+    // network set never changes "routing", "listenPort" or "server", and changes "netPass" and
+    // "useEncryption" only when receivedEncrypted.
+    virtual void handleControlMailRunSettingsHandlers(TQmessage& message, Dictionary& sets);
 
     // --- name lists and settings sets ------------------------------------------------------------
     // Pushes the whole directory to the available users now, or, within 3600 ticks of the last
@@ -91,15 +98,25 @@ public:
     // After the engine's step, asks the other available servers for their lists to merge and,
     // on a server, pushes the whole directory; amScanning is cleared last, whatever failed.
     void TQnetworkScannerFinished() override;
-    // Applies a received name list: merged with "VKnameList+" in the message, else replacing.
+    // Applies a received name list: merged with "VKnameList+" in the message, else replacing (the
+    // own entry stays as it was). Entries whose name cannot be used or whose value is no record
+    // of that user are skipped, and new users only while the directory holds fewer than
+    // kMaxListedUsers; both are logged at level 3.
     virtual void handleControlMailNameListSettings(TQmessage& message, aHash& nameList);
     // Tells the recipients to empty their directories.
     virtual void sendNullNameListToReplace(const QStringList& recipients, const QString& requestID);
+    // The directory as a name list whose set fits the line a peer's receive connection takes
+    // (nameListLineLimit): all of it when it fits; otherwise, logged at level 3, the entries that
+    // fit for a merging list, and null for a replacing one, which would delete the rest.
+    std::shared_ptr<hash> nameListToSend(bool merging);
     // The administration window's section sender; this version sends nothing.
     virtual void sendSettings(const QString& section, bool addAllowed, bool addChosen,
                               const QStringList& recipients);
 
     // --- receipt -------------------------------------------------------------------------------
+    // Notes for the handling of this message whether it came encrypted (receivedEncrypted).
+    QString TQreceiverClientReceiveMessage(TQmessage& message, const QString& type, bool isLocal,
+                                           bool encrypted) override;
     void markEnvelopeAsDelivered(TQenvelopeDelivery& record, const QString& name) override;
     double getReturnAfterDelta(TQmessage& message) override;
 
@@ -117,6 +134,16 @@ public:
     }
     preferences* mainSettings() const { return m_mainSettings; }
     preferences* networkSettings() const { return m_networkSettings; }
+
+    // The settings sets of a name list: the list itself, and the flag that has it merged.
+    static inline const QString kNameListSet = QStringLiteral("VKnameList");
+    static inline const QString kMergeNameList = QStringLiteral("VKnameList+");
+    // A received list adds users only while the directory holds fewer.
+    static constexpr qsizetype kMaxListedUsers = 10000;
+    // The longest message line a peer's receive connection takes (TQbodyLimits::maxLine).
+    static qsizetype peerLineLimit();
+    // What nameListToSend fits a list into, CR LF included; peerLineLimit unless a test lowers it.
+    qsizetype nameListLineLimit = peerLineLimit();
 
     bool deleteServerMailAfterDelivery = false;
     bool directToServer = false;
@@ -159,11 +186,23 @@ protected:
     // Drops, with a level-3 line, the names that cannot be used.
     QStringList usableNames(const QStringList& names, const QString& what);
 
+    // True only while a message is handled that came over a connection encrypted with this
+    // node's own crypter, that is by a peer that holds the local pass phrase.
+    bool receivedEncrypted() const { return m_receivedEncrypted; }
+
     double lastSettingsSent = 0;
     randomGetter& random() { return m_random; }
     const timerDriverFactory& timerDrivers() const { return m_timers; }
 
 private:
+    struct NameListTally;
+    void replaceDirectory(TQdestinationList& directory, const aHash& nameList,
+                          NameListTally& tally);
+    bool mergeNameList(TQdestinationList& directory, const aHash& nameList, const QString& sender,
+                       bool senderIsServer, NameListTally& tally);
+    // Version, platform and flags of a user whose availability a list changed.
+    void takeOverNodeDetails(const QString& name, TQdestination& entry,
+                             const TQdestination& incoming);
     void sendControlMail(const Dictionary& keys, const QStringList& recipients);
     QString pickServer(const list& candidates);
     static QStringList textsOf(const list& items);
@@ -174,6 +213,7 @@ private:
     preferences* m_mainSettings = nullptr;
     preferences* m_networkSettings = nullptr;
     qint64 m_lastControlID = -1;
+    bool m_receivedEncrypted = false;
 };
 
 } // namespace pax

@@ -1,16 +1,305 @@
 #include "messenger/TQmessengerServer.h"
 
+#include "core/CRLFstuff.h"
+#include "core/SerializableStuff.h"
+#include "core/TextCompare.h"
+#include "core/aHash.h"
+#include "core/reportFailures.h"
+#include "core/stringUtilities.h"
+#include "net/TQbodyParser.h"
+#include "net/TQmessage.h"
+#include "net/TQstuff.h"
+#include "node/TQdestinationList.h"
+#include "node/TQnode.h"
+
+#include <algorithm>
+
 namespace pax {
 
-void TQmessengerServer::handleControlMailNameListSettings(TQmessage&, aHash&) {}
-void TQmessengerServer::handleControlMailNameListSettingsNewDest(const QString&, TQdestination&,
-                                                                 const TQdestination&,
-                                                                 const QString&, bool) {}
-void TQmessengerServer::handleControlMailNameListSettingsUpdateDest(const QString&, TQdestination&,
-                                                                    const TQdestination&,
-                                                                    const QString&, bool, bool&) {}
-void TQmessengerServer::handleControlMailNameListSettingsCleanup(bool, const QString&, bool, bool) {
+namespace {
+
+const QString kSource = QStringLiteral("TQmessengerServer");
+const QString kViaServer = QStringLiteral("s");
+const QString kServerFlag = QStringLiteral("s");
+// A sighting must be this many seconds newer than this node's own to be believed.
+constexpr double kFresherBy = 30;
+
+// A name that can key the directory and stand in forward maps and ";"-joined lists.
+bool isListName(const QString& name) {
+    return TQmessengerServer::isUsableName(name) &&
+           std::none_of(name.begin(), name.end(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
-void TQmessengerServer::sendNullNameListToReplace(const QStringList&, const QString&) {}
+
+// The bytes one pair of a name list takes in the message line: the settings text of the pair,
+// escaped once into the set and once more into the value's typed string. The escaping never
+// joins two pairs, since each pair's text ends with its own CR LF.
+qint64 wireBytesOf(const QString& name, const Variant& entry) {
+    const QString pair =
+        name + QStringLiteral("\r\n") + SerializableStuff::serializeToString(entry);
+    return CRLFstuff::CRLFencoder(CRLFstuff::CRLFencoder(pair)).toUtf8().size();
+}
+
+// The user under the list's index-th name; null when the name cannot be used or the value is no
+// record of a user of that name.
+std::shared_ptr<TQdestination> listedUser(const aHash& nameList, qsizetype index, QString& name) {
+    Variant value;
+    nameList.nthPair(index, name, value);
+    auto user = value.objectAs<TQdestination>();
+    return isListName(name) && user && textEquals(user->name, name) ? user : nullptr;
+}
+
+} // namespace
+
+// What a received list left out, told once per list rather than once per entry.
+struct TQmessengerServer::NameListTally {
+    qsizetype unusable = 0;
+    QString firstUnusable;
+    qsizetype overLimit = 0;
+
+    void noteUnusable(const QString& name) {
+        if (unusable++ == 0) {
+            firstUnusable = name;
+        }
+    }
+    void log(const QString& sender) const {
+        const QString from = stringUtilities::escapeForLog(sender);
+        if (unusable > 0) {
+            TQNlog(3, kSource,
+                   QStringLiteral("Skipped %1 entries of the name list from %2 whose name cannot "
+                                  "be used or that are no record of that user (the first: \"%3\")")
+                       .arg(unusable)
+                       .arg(from, stringUtilities::escapeForLog(firstUnusable)));
+        }
+        if (overLimit > 0) {
+            TQNlog(3, kSource,
+                   QStringLiteral("Skipped %1 new users of the name list from %2: the directory "
+                                  "holds %3 users")
+                       .arg(overLimit)
+                       .arg(from)
+                       .arg(kMaxListedUsers));
+        }
+    }
+};
+
+qsizetype TQmessengerServer::peerLineLimit() {
+    return TQbodyLimits().maxLine;
+}
+
+void TQmessengerServer::handleControlMailNameListSettings(TQmessage& message, aHash& nameList) {
+    reportFailures(QStringLiteral("TQmessengerServer:handleControlMailNameListSettings"), [&] {
+        TQdestinationList* directory = m_node.destinationList();
+        if (!directory) {
+            return;
+        }
+        const QString sender = message.get(QStringLiteral("orig")).toText();
+        const auto senderEntry = directory->destination(sender);
+        // A sender we hold no entry for is believed no more than a client.
+        const bool senderIsServer = senderEntry && TQNhasNodeFlag(senderEntry->flags, kServerFlag);
+        NameListTally tally;
+        const bool replacing = !message.defined(kMergeNameList);
+        bool changed = true;
+        if (replacing) {
+            replaceDirectory(*directory, nameList, tally);
+        } else {
+            changed = mergeNameList(*directory, nameList, sender, senderIsServer, tally);
+        }
+        tally.log(sender);
+        handleControlMailNameListSettingsCleanup(changed, sender, senderIsServer, replacing);
+    });
+}
+
+// The own entry stays as it was: a list cannot take the local user's status or flags away, and
+// a status arriving before the next scan still finds the entry.
+void TQmessengerServer::replaceDirectory(TQdestinationList& directory, const aHash& nameList,
+                                         NameListTally& tally) {
+    const QString own = m_node.myname();
+    const auto ownEntry = directory.destination(own);
+    directory.clear();
+    if (ownEntry) {
+        directory.set(ownEntry->name, ownEntry);
+    }
+    for (qsizetype i = 0; i < nameList.len(); ++i) {
+        QString name;
+        const auto user = listedUser(nameList, i, name);
+        if (!user) {
+            tally.noteUnusable(name);
+        } else if (textEquals(name, own)) {
+            continue;
+        } else if (directory.len() >= kMaxListedUsers) {
+            ++tally.overLimit;
+        } else {
+            user->clearData();
+            user->TCPIPdest().setIpAddr(QString());
+            user->lastTimeSeenByMe = 0;
+            directory.set(name, user);
+        }
+    }
+}
+
+bool TQmessengerServer::mergeNameList(TQdestinationList& directory, const aHash& nameList,
+                                      const QString& sender, bool senderIsServer,
+                                      NameListTally& tally) {
+    bool changed = false;
+    for (qsizetype i = 0; i < nameList.len(); ++i) {
+        QString name;
+        const auto incoming = listedUser(nameList, i, name);
+        if (!incoming) {
+            tally.noteUnusable(name);
+            continue;
+        }
+        if (directory.len() >= kMaxListedUsers && !directory.defined(name)) {
+            ++tally.overLimit;
+            continue;
+        }
+        std::shared_ptr<TQdestination> entry;
+        const QString answer =
+            directory.makeIfNotDefined(name, entry, incoming->platform, incoming->version,
+                                       incoming->flags, incoming->lastTimeSeenByAnyone);
+        if (answer == TQdestinationList::kNew) {
+            handleControlMailNameListSettingsNewDest(name, *entry, *incoming, sender,
+                                                     senderIsServer);
+            changed = true;
+        } else if (answer == TQdestinationList::kUpdated) {
+            handleControlMailNameListSettingsUpdateDest(name, *entry, *incoming, sender,
+                                                        senderIsServer, changed);
+        }
+    }
+    return changed;
+}
+
+void TQmessengerServer::handleControlMailNameListSettingsNewDest(const QString& name,
+                                                                 TQdestination& entry,
+                                                                 const TQdestination& incoming,
+                                                                 const QString& sender,
+                                                                 bool senderIsServer) {
+    reportFailures(QStringLiteral("TQmessengerServer:handleControlMailNameListSettingsNewDest"),
+                   [&] {
+                       if (!senderIsServer) {
+                           return;
+                       }
+                       const bool available = incoming.TCPIPdest().available();
+                       entry.setData(kViaServer, sender);
+                       entry.TCPIPdest().setAvailable(available);
+                       logUserStatusChange(name, available);
+                   });
+}
+
+void TQmessengerServer::handleControlMailNameListSettingsUpdateDest(
+    const QString& name, TQdestination& entry, const TQdestination& incoming, const QString& sender,
+    bool senderIsServer, bool& changed) {
+    reportFailures(
+        QStringLiteral("TQmessengerServer:handleControlMailNameListSettingsUpdateDest"), [&] {
+            const bool available = incoming.TCPIPdest().available();
+            if (!senderIsServer || textEquals(name, m_node.myname()) ||
+                entry.TCPIPdest().available() == available) {
+                return;
+            }
+            const bool fresher = entry.lastTimeSeenByMe + kFresherBy < incoming.lastTimeSeenByMe;
+            // A client has nothing better than a server's second-hand word.
+            const bool secondHand = !amServer() && incoming.lastTimeSeenByMe == 0;
+            if (!fresher && !secondHand) {
+                return;
+            }
+            changed = true;
+            entry.TCPIPdest().setIpAddr(QString());
+            entry.lastTimeSeenByMe = 0;
+            entry.lastTimeSeenByAnyone =
+                std::max(entry.lastTimeSeenByAnyone, incoming.lastTimeSeenByAnyone);
+            if (!textEquals(name, sender)) {
+                entry.setData(kViaServer, sender);
+            }
+            entry.TCPIPdest().setAvailable(available);
+            logUserStatusChange(name, available);
+            takeOverNodeDetails(name, entry, incoming);
+        });
+}
+
+void TQmessengerServer::takeOverNodeDetails(const QString& name, TQdestination& entry,
+                                            const TQdestination& incoming) {
+    if (!textEquals(entry.version, incoming.version)) {
+        entry.version = incoming.version;
+    }
+    if (!textEquals(entry.platform, incoming.platform)) {
+        entry.platform = incoming.platform;
+    }
+    if (!textEquals(entry.flags, incoming.flags)) {
+        entry.flags = incoming.flags;
+        TQdestinationList* directory = m_node.destinationList();
+        if (directory && !TQNhasNodeFlag(entry.flags, kServerFlag)) {
+            // Whoever was reached through him has to find a way of his own again.
+            directory->clearListOfServer(name);
+        }
+    }
+}
+
+void TQmessengerServer::handleControlMailNameListSettingsCleanup(bool changed,
+                                                                 const QString& sender,
+                                                                 bool senderIsServer,
+                                                                 bool replaced) {
+    reportFailures(QStringLiteral("TQmessengerServer:handleControlMailNameListSettingsCleanup"),
+                   [&] {
+                       TQdestinationList* directory = m_node.destinationList();
+                       if (changed) {
+                           if (directory) {
+                               directory->refreshStatusClients(QString());
+                           }
+                           if (amServer()) {
+                               sendEntireNameList(false, sender);
+                           }
+                           if (directory) {
+                               directory->save();
+                           }
+                           if (senderIsServer) {
+                               reQueueMessages();
+                           }
+                       }
+                       if (replaced) {
+                           scanNetwork();
+                       }
+                   });
+}
+
+void TQmessengerServer::sendNullNameListToReplace(const QStringList& recipients,
+                                                  const QString& requestID) {
+    reportFailures(QStringLiteral("TQmessengerServer:sendNullNameListToReplace"), [&] {
+        Dictionary settings;
+        settings.setValue(kNameListSet, Variant(std::make_shared<aHash>()));
+        sendControlMailSettings(settings, recipients, requestID, false);
+    });
+}
+
+std::shared_ptr<hash> TQmessengerServer::nameListToSend(bool merging) {
+    const TQdestinationList* directory = m_node.destinationList();
+    if (!directory) {
+        return nullptr;
+    }
+    auto fitting = std::make_shared<aHash>();
+    qint64 bytes = 1 + 2; // the typed string's tag and the line's CR LF
+    qsizetype leftOut = 0;
+    for (qsizetype i = 0; i < directory->len(); ++i) {
+        QString name;
+        Variant entry;
+        directory->nthPair(i, name, entry);
+        const qint64 more = wireBytesOf(name, entry);
+        if (bytes + more > nameListLineLimit) {
+            ++leftOut;
+            continue;
+        }
+        bytes += more;
+        fitting->set(name, entry);
+    }
+    if (leftOut == 0) {
+        return fitting;
+    }
+    TQNlog(3, kSource,
+           merging ? QStringLiteral("The name list sent leaves out %1 users: the whole directory "
+                                    "is longer than a peer takes")
+                         .arg(leftOut)
+                   : QStringLiteral("A replacing name list is not sent: the directory is longer "
+                                    "than a peer takes by %1 users")
+                         .arg(leftOut));
+    return merging ? fitting : nullptr;
+}
 
 } // namespace pax

@@ -9,9 +9,19 @@
 #include "net/TQstuff.h"
 #include "node/TQnode.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 namespace pax {
+
+QString TQmessengerServer::TQreceiverClientReceiveMessage(TQmessage& message, const QString& type,
+                                                          bool isLocal, bool encrypted) {
+    // Scoped to this one handling: a copy the node hands over locally while it runs (a relay to
+    // itself) came over no connection, whatever its content says.
+    const QScopedValueRollback<bool> scope(m_receivedEncrypted, encrypted && !isLocal);
+    return TQmessenger::TQreceiverClientReceiveMessage(message, type, isLocal, encrypted);
+}
 
 QString TQmessengerServer::deliverMessage(TQmessage& message, bool isLocal) {
     const auto what = [&] {
