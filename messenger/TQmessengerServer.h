@@ -5,11 +5,13 @@
 #include "messenger/TQmessenger.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pax {
 
 class TQdestination;
+class TQroutingTable;
 class aHash;
 class hash;
 class preferences;
@@ -71,8 +73,18 @@ public:
     // The control-mail id made now: the tick count, or the next number not yet used.
     QString nextControlMailID();
 
-    // Hooks filled by the settings, rename and roster layers; these versions do nothing.
+    // --- renames -------------------------------------------------------------------------------
+    // Carries a rename out here: the directory entry (and the node's own name and identity when
+    // it is the local user's), a routing table's single server with "routing", the name-based
+    // settings, the Bonjour registration. Date 0 is now. A rename naming a name that is not
+    // usable (isUsableNewName) is ignored with a level-3 line.
     virtual void handleNameChange(const QString& oldName, const QString& newName, double date);
+    // The hook for settings that hold user names; this version does nothing.
+    virtual void changeNameBasedSettings(const QString& oldName, const QString& newName);
+    // isUsableName, and no control character at all: a name a rename or "routing" may bring in.
+    static bool isUsableNewName(const QString& name);
+
+    // Hooks filled by the settings and roster layers; these versions do nothing.
     virtual void handleControlMailSettingsRequest(const QString& sets, Dictionary& answer);
     virtual void handleControlMailCreateSettingsHandlers(TQmessage& message, Dictionary& sets);
     virtual void handleControlMailRunSettingsHandlers(TQmessage& message, Dictionary& sets);
@@ -115,6 +127,8 @@ public:
     bool directToServer = false;
     qint32 maxHopCount = 5;
     bool amScanning = false;
+    // Made by the application from the network setting "routing"; null when there is none.
+    std::shared_ptr<TQroutingTable> routingTable;
 
 protected:
     friend class TQmessenger;
