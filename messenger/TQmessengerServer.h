@@ -5,12 +5,14 @@
 #include "messenger/TQmessenger.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pax {
 
 class TQdestination;
 class TQdestinationList;
+class TQroutingTable;
 class aHash;
 class hash;
 class preferences;
@@ -73,8 +75,18 @@ public:
     // The control-mail id made now: the tick count, or the next number not yet used.
     QString nextControlMailID();
 
-    // Hooks filled by the rename and roster layers; these versions do nothing.
+    // --- renames -------------------------------------------------------------------------------
+    // Carries a rename out here: the directory entry (and the node's own name and identity when
+    // it is the local user's), a routing table's single server with "routing", the name-based
+    // settings, the Bonjour registration. Date 0 is now. A rename naming a name that is not
+    // usable (isUsableNewName) is ignored with a level-3 line.
     virtual void handleNameChange(const QString& oldName, const QString& newName, double date);
+    // The hook for settings that hold user names; this version does nothing.
+    virtual void changeNameBasedSettings(const QString& oldName, const QString& newName);
+    // isUsableName, and no control character at all: a name a rename or "routing" may bring in.
+    static bool isUsableNewName(const QString& name);
+
+    // Hook filled by the roster layer; this version does nothing.
     virtual void handleControlMailUpdateStatus(TQmessage& message);
     // Puts the sets the request names into answer: only the name list ("VKnameList", with
     // "VKnameList+" when asked to merge); a request for "VKprefs" or "VKnet" is logged at level 3.
@@ -151,6 +163,8 @@ public:
     bool amScanning = false;
     // The deferred push of the whole directory, made with the messenger's timer drivers.
     const std::unique_ptr<serverSettingsPushTimer> myServerSettingsPushTimer;
+    // Made by the application from the network setting "routing"; null when there is none.
+    std::shared_ptr<TQroutingTable> routingTable;
 
 protected:
     friend class TQmessenger;

@@ -155,7 +155,6 @@ QString TQmessengerServer::createEnvelopeSubject(TQmessage& message) {
     return TQmessenger::createEnvelopeSubject(message);
 }
 
-void TQmessengerServer::handleNameChange(const QString&, const QString&, double) {}
 void TQmessengerServer::handleControlMailUpdateStatus(TQmessage&) {}
 
 } // namespace pax
