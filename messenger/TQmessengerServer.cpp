@@ -9,6 +9,7 @@
 #include "net/TQstuff.h"
 #include "node/TQnode.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pax {
@@ -92,16 +93,13 @@ qint32 TQmessengerServer::getFolderAfterSendingServerMail(const TQmessage& messa
 }
 
 bool TQmessengerServer::isUsableName(const QString& name) {
-    static const QString kForbidden = QStringLiteral(":/;\r\n\t");
+    static const QString kSeparators = QStringLiteral(":/;");
     if (name.isEmpty()) {
         return false;
     }
-    for (const QChar c : name) {
-        if (c.unicode() == 0 || kForbidden.contains(c)) {
-            return false;
-        }
-    }
-    return true;
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        return kSeparators.contains(c) || c.category() == QChar::Other_Control;
+    });
 }
 
 QString TQmessengerServer::replaceFirst(QString text, const QString& placeholder,

@@ -79,12 +79,10 @@ public:
     // Carries a rename out here: the directory entry (and the node's own name and identity when
     // it is the local user's), a routing table's single server with "routing", the name-based
     // settings, the Bonjour registration. Date 0 is now. A rename naming a name that is not
-    // usable (isUsableNewName) is ignored with a level-3 line.
+    // usable (isUsableName) is ignored with a level-3 line.
     virtual void handleNameChange(const QString& oldName, const QString& newName, double date);
     // The hook for settings that hold user names; this version does nothing.
     virtual void changeNameBasedSettings(const QString& oldName, const QString& newName);
-    // isUsableName, and no control character at all: a name a rename or "routing" may bring in.
-    static bool isUsableNewName(const QString& name);
 
     // Hook filled by the roster layer; this version does nothing.
     virtual void handleControlMailUpdateStatus(TQmessage& message);
@@ -132,8 +130,8 @@ public:
     void markEnvelopeAsDelivered(TQenvelopeDelivery& record, const QString& name) override;
     double getReturnAfterDelta(TQmessage& message) override;
 
-    // Whether a name from a peer can stand in forward maps and name lists: not empty, no ":",
-    // "/", ";", CR, LF, TAB or NUL.
+    // Whether a name from a peer can stand in forward maps, name lists and ";"-joined lists: not
+    // empty, no ":", "/", ";" and no control character.
     static bool isUsableName(const QString& name);
     // text with its first placeholder ("$1" …) replaced by value.
     static QString replaceFirst(QString text, const QString& placeholder, const QString& value);

@@ -24,13 +24,6 @@ const QString kServerFlag = QStringLiteral("s");
 // A sighting must be this many seconds newer than this node's own to be believed.
 constexpr double kFresherBy = 30;
 
-// A name that can key the directory and stand in forward maps and ";"-joined lists.
-bool isListName(const QString& name) {
-    return TQmessengerServer::isUsableName(name) &&
-           std::none_of(name.begin(), name.end(),
-                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
-}
-
 // The bytes one pair of a name list takes in the message line: the settings text of the pair,
 // escaped once into the set and once more into the value's typed string. The escaping never
 // joins two pairs, since each pair's text ends with its own CR LF.
@@ -46,7 +39,8 @@ std::shared_ptr<TQdestination> listedUser(const aHash& nameList, qsizetype index
     Variant value;
     nameList.nthPair(index, name, value);
     auto user = value.objectAs<TQdestination>();
-    return isListName(name) && user && textEquals(user->name, name) ? user : nullptr;
+    return TQmessengerServer::isUsableName(name) && user && textEquals(user->name, name) ? user
+                                                                                         : nullptr;
 }
 
 } // namespace

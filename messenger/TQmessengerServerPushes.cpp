@@ -26,12 +26,6 @@ Dictionary nameListSettings(const std::shared_ptr<hash>& names) {
     return settings;
 }
 
-// The directory itself as a set's value, not owned: the set is serialized while the sending call
-// runs, and the node keeps the directory.
-std::shared_ptr<hash> unownedSet(TQdestinationList& directory) {
-    return std::shared_ptr<hash>(std::shared_ptr<hash>(), &directory);
-}
-
 } // namespace
 
 void TQmessengerServer::sendEntireNameList(bool leaveOutServers, const QString& nameLeftOut) {
@@ -52,7 +46,8 @@ void TQmessengerServer::sendEntireNameList(bool leaveOutServers, const QString& 
         directory->getAvailableNamesList(recipients, nameLeftOut,
                                          leaveOutServers ? QStringLiteral("s") : QString(), true);
         if (recipients.len() > 0) {
-            sendControlMailSettings(nameListSettings(unownedSet(*directory)), textsOf(recipients),
+            // The entries that fit the line a peer takes, as receivers merge what they get.
+            sendControlMailSettings(nameListSettings(nameListToSend(true)), textsOf(recipients),
                                     QString(), false);
         }
     });

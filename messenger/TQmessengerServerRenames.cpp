@@ -25,24 +25,12 @@ double renameTime(double date, const Clock& clock) {
 
 } // namespace
 
-bool TQmessengerServer::isUsableNewName(const QString& name) {
-    if (!isUsableName(name)) {
-        return false;
-    }
-    for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void TQmessengerServer::handleNameChange(const QString& oldName, const QString& newName,
                                          double date) {
     // A received rename can name the local user: an empty or broken name would become the
     // node's own and break forward maps and name lists.
     for (const QString& name : {oldName, newName}) {
-        if (!isUsableNewName(name)) {
+        if (!isUsableName(name)) {
             TQNlog(3, QStringLiteral("TQmessengerServer"),
                    QStringLiteral("Ignored a rename of \"%1\" to \"%2\": unusable name")
                        .arg(stringUtilities::escapeForLog(oldName),

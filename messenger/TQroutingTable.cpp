@@ -15,7 +15,7 @@ namespace {
 const QString kSource = QStringLiteral("TQroutingTable");
 
 bool isRoutable(const QString& name) {
-    if (TQmessengerServer::isUsableNewName(name)) {
+    if (TQmessengerServer::isUsableName(name)) {
         return true;
     }
     TQNlog(3, kSource,

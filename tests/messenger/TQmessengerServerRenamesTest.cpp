@@ -175,7 +175,7 @@ TEST_F(RenamesFixture, AReceivedRenameToAnUnusableNameIsIgnored) {
     EXPECT_TRUE(server->hookCalls.isEmpty());
     EXPECT_EQ(bonjourRegistrations, 0);
     EXPECT_TRUE(
-        net.has("TQmessengerServer", "Ignored a rename of \"Ben\" to \"B\\x01\": unusable name"));
+        net.has("TQmessengerServer", "Ignored the unusable name \"B\\x01\" in a rename"));
 }
 
 TEST_F(RenamesFixture, AFailedRenameEndsAPeersHandlingButReportsTheUsersOwn) {
