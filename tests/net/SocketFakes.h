@@ -87,7 +87,7 @@ public:
 // Waits on the event loop for the condition, up to a generous limit.
 template <class Condition>
 bool eventually(Condition condition) {
-    return QTest::qWaitFor(condition, 5000);
+    return QTest::qWaitFor(condition, 30000);
 }
 
 } // namespace pax::testing

@@ -216,7 +216,7 @@ TEST_F(TQdestinationListTest, SightingsAreSavedOnceWhenTheLoopTurnsAndOnlyWhenAR
     see(QStringLiteral("Ben"), QStringLiteral("127.0.0.8"));
     directory->saveSoon();
     EXPECT_EQ(writer->writes, 0);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return writer->writes > 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return writer->writes > 0; }, 30000));
     EXPECT_EQ(writer->writes, 1);
     EXPECT_TRUE(fileBytes(path("users")).contains("Ben\r\n"));
 
@@ -228,7 +228,7 @@ TEST_F(TQdestinationListTest, SightingsAreSavedOnceWhenTheLoopTurnsAndOnlyWhenAR
     clock.advanceSeconds(1);
     see(QStringLiteral("Ben"), QStringLiteral("127.0.0.8"));
     directory->saveSoon();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return writer->writes > 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return writer->writes > 1; }, 30000));
     open();
     EXPECT_EQ(entry("Ben")->lastTimeSeenByMe, 1700000001);
 

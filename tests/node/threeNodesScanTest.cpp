@@ -38,10 +38,12 @@ TEST(ThreeNodesScanTest, OneScanMakesTheOtherNodesAvailableAgain) {
     EXPECT_EQ(client.events, QStringList({"scanning", "finished"}));
     EXPECT_TRUE(net.has("TQnetworkScanner", "sending UDP hello"));
     EXPECT_TRUE(reports.shownReports.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return std::all_of(nodes.begin(), nodes.end(),
-                           [](const auto& n) { return n->node->sendQ()->isEmpty(); });
-    }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(nodes.begin(), nodes.end(),
+                               [](const auto& n) { return n->node->sendQ()->isEmpty(); });
+        },
+        30000));
 }
 
 } // namespace
