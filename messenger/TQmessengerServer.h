@@ -123,6 +123,26 @@ public:
     virtual void sendSettings(const QString& section, bool addAllowed, bool addChosen,
                               const QStringList& recipients);
 
+    // --- destination status and requeuing --------------------------------------------------------
+    // A server other than the local user coming or going requeues every undelivered message
+    // (going first marks its dependants unavailable, with one whole refresh); anybody else coming
+    // on-line gets his pending mail; a server node not scanning then pushes its name list. A
+    // failure ends only this handling (level 3): the report comes from a peer's doing.
+    void destinationStatusChanged(const QString& name, const QString& status) override;
+    // A named user that is an available server is asked for his list to merge; a server node not
+    // scanning nor renaming pushes its list to everybody else. The empty name does nothing.
+    void destinationStatusRefresh(TQdestinationList& directory, const QString& name) override;
+    // Clears the available flag of every user learned through serverName; nothing is saved and
+    // nobody is told, the caller refreshes the observers once.
+    virtual void setServerDestStatusOff(const QString& serverName);
+    // The pending recipients, taken out of any server hops, routed anew; when the hops changed,
+    // the record (hops pending, dropped names gone) and the message (new forward keys) are stored.
+    QStringList getDestinationsForRequeuing(TQmessage& message,
+                                            TQenvelopeDelivery& record) override;
+    // Requeues the message; a refusing recipient still waits out its back-off.
+    void handleRequeuing(const QString& messageID, const QString& error, TQmessage& message,
+                         TQenvelopeDelivery& record) override;
+
     // --- receipt -------------------------------------------------------------------------------
     // Notes for the handling of this message whether it came encrypted (receivedEncrypted).
     QString TQreceiverClientReceiveMessage(TQmessage& message, const QString& type, bool isLocal,
@@ -219,6 +239,10 @@ private:
     QString pickServer(const list& candidates);
     static QStringList textsOf(const list& items);
     QStringList finishForwardMap(Dictionary& forwardMap, QStringList nextHops);
+    QStringList pendingFinalRecipients(TQmessage& message, const TQenvelopeDelivery& record);
+    void recordNextHops(TQmessage& message, TQenvelopeDelivery& record,
+                        const QStringList& nextHops);
+    std::shared_ptr<TQenvelopeDelivery> heldRecord(TQenvelopeDelivery& record);
 
     randomGetter& m_random;
     timerDriverFactory m_timers;

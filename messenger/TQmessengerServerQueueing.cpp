@@ -46,10 +46,13 @@ void TQmessengerServer::queueNewMessageDoSend(TQenvelopeDelivery& record, TQmess
 
 QString TQmessengerServer::returnMessageResetKeys(TQmessage& message, TQenvelopeDelivery* record,
                                                   const QString& reason) {
-    for (const char* key : {"hopCount", "forward", "Mreceived"}) {
-        message.deleteKey(QString::fromLatin1(key));
-    }
-    return TQmessenger::returnMessageResetKeys(message, record, reason);
+    return reportFailures(QStringLiteral("TQmessengerServer:returnMessageResetKeys"), QString(),
+                          [&] {
+                              for (const char* key : {"hopCount", "forward", "Mreceived"}) {
+                                  message.deleteKey(QString::fromLatin1(key));
+                              }
+                              return TQmessenger::returnMessageResetKeys(message, record, reason);
+                          });
 }
 
 } // namespace pax

@@ -18,6 +18,8 @@
 #include "node/subnetStuff.h"
 #include "storage/preferences.h"
 
+#include <QScopedValueRollback>
+
 namespace pax {
 
 namespace {
@@ -126,6 +128,7 @@ void TQnode::doChangeName(const QString& oldName, const QString& newName, double
         TQNlogRefusedName(kSource, newName);
         return;
     }
+    const QScopedValueRollback<bool> renaming(m_changingName, true);
     m_destinations->changeName(oldName, newName, time);
     if (textEquals(oldName, m_myname)) {
         if (preferences* identity = m_context.identity()) {

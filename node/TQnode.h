@@ -47,6 +47,8 @@ public:
     // Renames a user; renaming the own user also renames the node and its identity store. Nothing
     // after close.
     void doChangeName(const QString& oldName, const QString& newName, double time);
+    // True while doChangeName runs, so that observers can tell the rename's refreshes apart.
+    bool changingName() const { return m_changingName; }
     // Deletes a user and records the time (at most maxDeletionLeadSeconds ahead); false, with
     // nothing done, for the own name, a name that is not plain, or after close.
     bool doDeleteName(const QString& name, double time);
@@ -135,6 +137,7 @@ private:
     QHash<QString, std::weak_ptr<TQreceiverClient>> m_receiveClients; // by folded type
     TQnodeClient* m_nodeClient;
     QString m_myFlags;
+    bool m_changingName = false;
 };
 
 } // namespace pax
