@@ -76,6 +76,7 @@ protected:
         add(QStringLiteral("Sam"), QStringLiteral("s"), true);
         add(QStringLiteral("Dee"), QString(), false);
         add(QStringLiteral("Tim"), QStringLiteral("s"), false);
+        server->taken(); // the requests that meeting the server Sam made
     }
     void add(const QString& name, const QString& flags, bool seen) {
         directory().addTCPIP(name, QStringLiteral("127.0.1.%1").arg(++m_hosts), true, QString(),
