@@ -127,6 +127,13 @@ TEST_F(NameListsOnLoopbackTest, AScanEndsWithTheServersUsersReachableThroughIt) 
         return sent && sent->stateOf(QStringLiteral("Srv")) == TQenvelopeDelivery::delivered;
     }));
     EXPECT_EQ(cal->entry(QStringLiteral("Ann")), nullptr) << "Cal never heard from Ann";
+
+    // The next scan marks Cal unavailable; the server's list at its end brings him back.
+    ann->messenger->scanNetwork();
+    EXPECT_FALSE(heardOf->TCPIPdest().available());
+    ASSERT_TRUE(eventually([&] { return !ann->messenger->scanner(); }));
+    EXPECT_TRUE(eventually([&] { return heardOf->TCPIPdest().available(); }));
+    EXPECT_EQ(ann->viaServer(QStringLiteral("Cal")), "Srv");
 }
 
 TEST_F(NameListsOnLoopbackTest, AServerPassesAMergedUserOnToAllButTheListsSender) {
