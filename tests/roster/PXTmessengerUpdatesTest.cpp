@@ -461,6 +461,7 @@ TEST_F(RosterUpdatesTest, AListTakesAvailabilityDetailsAndRulesOnlyFromAFresherS
                                {{&rosterKeys::choices, "In;Out"},
                                 {&rosterKeys::noProxy, "Cal"},
                                 {&rosterKeys::newUsers, "0"},
+                                {&rosterKeys::hidden, "1"},
                                 {&rosterKeys::date, "5"}},
                                c.available, c.seen);
         incoming->version = QStringLiteral("3.0");
@@ -472,6 +473,7 @@ TEST_F(RosterUpdatesTest, AListTakesAvailabilityDetailsAndRulesOnlyFromAFresherS
         EXPECT_EQ(QStringList({ben->getData(rosterKeys::choices), ben->getData(rosterKeys::noProxy),
                                ben->getData(rosterKeys::newUsers)}),
                   c.taken ? QStringList({"In;Out", "Cal", "0"}) : QStringList({"In", "", ""}));
+        EXPECT_FALSE(ben->data()->hasKey(rosterKeys::hidden)) << "hiding is the local user's";
         EXPECT_EQ(ben->TCPIPdest().available(), !c.wentOff);
         EXPECT_EQ(ben->TCPIPdest().ipAddr(), c.wentOff ? "" : "127.0.0.2");
         EXPECT_EQ(ben->lastTimeSeenByMe == 0, c.wentOff);
@@ -511,7 +513,8 @@ TEST_F(RosterUpdatesTest, AListChangesTheLocalUserOnlyInStatusAndNote) {
 TEST_F(RosterUpdatesTest, ANewListedUserGetsRosterDataOnlyFromAServersList) {
     const RosterValues fay = {{&rosterKeys::status, "Out"},
                               {&rosterKeys::date, "1700000009"},
-                              {&rosterKeys::newUsers, "0"}};
+                              {&rosterKeys::newUsers, "0"},
+                              {&rosterKeys::hidden, "1"}};
     receive(*nameList(QStringLiteral("Cal"), {listed(QStringLiteral("Fay"), fay)}));
     ASSERT_TRUE(directory().defined(QStringLiteral("Fay")));
     EXPECT_FALSE(entry(QStringLiteral("Fay"))->hasDataMap());
@@ -530,6 +533,9 @@ TEST_F(RosterUpdatesTest, ANewListedUserGetsRosterDataOnlyFromAServersList) {
     EXPECT_EQ(gus->getData(rosterKeys::noProxy), "Oli");
     EXPECT_EQ(gus->getData(rosterKeys::viaServer), "Sam");
     EXPECT_TRUE(gus->TCPIPdest().available());
+    for (const char* name : {"Fay", "Gus"}) {
+        EXPECT_FALSE(entry(QString::fromLatin1(name))->data()->hasKey(rosterKeys::hidden));
+    }
     EXPECT_EQ(roster->requeues, 1) << "only a server's list requeues";
 }
 
