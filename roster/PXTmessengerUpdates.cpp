@@ -15,16 +15,12 @@
 
 #include <QScopeGuard>
 
-#include <algorithm>
-
 namespace pax {
 
 namespace {
 
 const QString kSeparator = QStringLiteral(";");
 const QString kNoProxyForNewUsers = QStringLiteral("0");
-// A sighting must be this many seconds newer than this node's own to be believed.
-constexpr double kFresherBy = 30.0;
 
 QString field(const TQmessage& message, const char* key) {
     return message.get(QString::fromLatin1(key)).toText();
@@ -236,10 +232,7 @@ void PXTmessenger::handleControlMailNameListSettingsUpdateDest(const QString& na
         if (own) {
             return;
         }
-        const bool fresher = entry.lastTimeSeenByMe + kFresherBy < incoming.lastTimeSeenByMe;
-        // A client has nothing better than a server's second-hand word.
-        const bool secondHand = senderIsServer && !amServer() && incoming.lastTimeSeenByMe == 0;
-        if (fresher || secondHand) {
+        if (isFresherSighting(entry, incoming, senderIsServer)) {
             takeListedDetails(name, entry, incoming, sender, changed);
         }
     });
@@ -264,17 +257,7 @@ void PXTmessenger::takeNewerStatus(const QString& name, const TQdestination& ent
 void PXTmessenger::takeListedDetails(const QString& name, TQdestination& entry,
                                      const TQdestination& incoming, const QString& sender,
                                      bool& changed) {
-    const bool available = incoming.TCPIPdest().available();
-    if (entry.TCPIPdest().available() != available) {
-        entry.TCPIPdest().setIpAddr(QString());
-        entry.lastTimeSeenByMe = 0;
-        entry.lastTimeSeenByAnyone =
-            std::max(entry.lastTimeSeenByAnyone, incoming.lastTimeSeenByAnyone);
-        if (!textEquals(name, sender)) {
-            entry.setData(rosterKeys::viaServer, sender);
-        }
-        entry.TCPIPdest().setAvailable(available);
-        logUserStatusChange(name, available);
+    if (takeListedAvailability(name, entry, incoming, sender)) {
         changed = true;
     }
     for (QString TQdestination::*member :
