@@ -41,6 +41,44 @@ inline double perSecond(double count, double microseconds) {
     return microseconds > 0 ? count * 1e6 / microseconds : 0;
 }
 
+// libsodium's sealing under a random key of its own, as the raw baselines use it.
+class RawSeal {
+public:
+    RawSeal() {
+        m_ready = sodium_init() >= 0;
+        randombytes_buf(m_key.data(), m_key.size());
+    }
+    // False when libsodium could not start.
+    bool ready() const { return m_ready; }
+
+    QByteArray seal(const QByteArray& plain) const {
+        constexpr int nonce = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+        QByteArray out(nonce + plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES,
+                       Qt::Uninitialized);
+        auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+        randombytes_buf(bytes, nonce);
+        crypto_aead_xchacha20poly1305_ietf_encrypt(
+            bytes + nonce, nullptr, reinterpret_cast<const unsigned char*>(plain.constData()),
+            size_t(plain.size()), nullptr, 0, nullptr, bytes, m_key.data());
+        return out;
+    }
+
+    // Whether the sealed bytes open to plainSize bytes.
+    bool opens(const QByteArray& sealedBytes, qsizetype plainSize) {
+        constexpr int nonce = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+        m_plain.resize(plainSize);
+        const auto* in = reinterpret_cast<const unsigned char*>(sealedBytes.constData());
+        return crypto_aead_xchacha20poly1305_ietf_decrypt(
+                   reinterpret_cast<unsigned char*>(m_plain.data()), nullptr, nullptr, in + nonce,
+                   size_t(sealedBytes.size() - nonce), nullptr, 0, in, m_key.data()) == 0;
+    }
+
+private:
+    bool m_ready = false;
+    std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_KEYBYTES> m_key{};
+    QByteArray m_plain;
+};
+
 // One message per connection: the client connects, writes the message and waits for the reply;
 // the server accepts, reads the message to its end, writes the reply and closes; the client
 // reads to the end and closes. With a key, the message travels sealed and the server opens it.
@@ -58,7 +96,6 @@ public:
                   bind(m_listener, reinterpret_cast<sockaddr*>(&m_address), length) == 0 &&
                   listen(m_listener, 1024) == 0 &&
                   getsockname(m_listener, reinterpret_cast<sockaddr*>(&m_address), &length) == 0;
-        randombytes_buf(m_key.data(), m_key.size());
     }
     ~RawExchange() { close(m_listener); }
     RawExchange(const RawExchange&) = delete;
@@ -72,11 +109,11 @@ public:
         const int client = socket(AF_INET, SOCK_STREAM, 0);
         bool ok =
             connect(client, reinterpret_cast<const sockaddr*>(&m_address), sizeof m_address) == 0;
-        const QByteArray wire = sealed ? seal(message) : message;
+        const QByteArray wire = sealed ? m_seal.seal(message) : message;
         ok = ok && writeAll(client, wire);
         const int server = ok ? accept(m_listener, nullptr, nullptr) : -1;
         ok = server >= 0 && readExactly(server, wire.size()) &&
-             (!sealed || opens(m_received, message.size())) && writeAll(server, reply);
+             (!sealed || m_seal.opens(m_received, message.size())) && writeAll(server, reply);
         if (server >= 0) {
             close(server);
         }
@@ -121,33 +158,11 @@ private:
         return n == 0 ? total : -1;
     }
 
-    QByteArray seal(const QByteArray& plain) const {
-        constexpr int nonce = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-        QByteArray out(nonce + plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES,
-                       Qt::Uninitialized);
-        auto* bytes = reinterpret_cast<unsigned char*>(out.data());
-        randombytes_buf(bytes, nonce);
-        crypto_aead_xchacha20poly1305_ietf_encrypt(
-            bytes + nonce, nullptr, reinterpret_cast<const unsigned char*>(plain.constData()),
-            size_t(plain.size()), nullptr, 0, nullptr, bytes, m_key.data());
-        return out;
-    }
-
-    bool opens(const QByteArray& sealedBytes, qsizetype plainSize) {
-        constexpr int nonce = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-        m_plain.resize(plainSize);
-        const auto* in = reinterpret_cast<const unsigned char*>(sealedBytes.constData());
-        return crypto_aead_xchacha20poly1305_ietf_decrypt(
-                   reinterpret_cast<unsigned char*>(m_plain.data()), nullptr, nullptr, in + nonce,
-                   size_t(sealedBytes.size() - nonce), nullptr, 0, in, m_key.data()) == 0;
-    }
-
     sockaddr_in m_address{};
     int m_listener = -1;
     bool m_ready = false;
-    std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_KEYBYTES> m_key{};
+    RawSeal m_seal;
     QByteArray m_received;
-    QByteArray m_plain;
 };
 
 } // namespace pax::bench

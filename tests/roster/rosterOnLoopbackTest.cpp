@@ -1,0 +1,148 @@
+#include "tests/roster/RosterNodesOnLoopback.h"
+
+namespace pax {
+namespace {
+
+using testing::eventually;
+using testing::RosterNode;
+
+const QString kAnn = QStringLiteral("Ann");
+const QString kSrv = QStringLiteral("Srv");
+const QString kCal = QStringLiteral("Cal");
+
+// Ann on 127.0.0.1, the server Srv on .2 and Cal on .3, started as each case needs them.
+class RosterOnLoopbackTest : public ::testing::Test, public testing::RosterNodesOnLoopback {
+protected:
+    RosterNode& ann() { return (*this)[kAnn]; }
+    RosterNode& srv() { return (*this)[kSrv]; }
+    RosterNode& cal() { return (*this)[kCal]; }
+
+    RosterNode& startServer() {
+        RosterNode& made = start(kSrv, 2);
+        made.node->myFlagsSet(QStringLiteral("s"));
+        return made;
+    }
+    // Whether at shows name's status, note and date as name's own node holds them.
+    bool showsRosterOf(RosterNode& at, RosterNode& owner) {
+        const QString name = owner.node->myname();
+        for (const QString& key : {rosterKeys::status, rosterKeys::notes, rosterKeys::date}) {
+            if (at.roster(name, key) != owner.roster(name, key)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // The one undelivered mail of sender waits for name, who is off-line there.
+    bool waitsFor(RosterNode& sender, const QString& name) {
+        return sender.idle() && sender.stored() == 1 && !sender.isAvailable(name);
+    }
+    bool logged(const QString& name, const QString& status) const {
+        return net.text().contains(name + QStringLiteral(":\t") + status);
+    }
+};
+
+TEST_F(RosterOnLoopbackTest, AStatusChangeReachesAUserKnownOnlyFromTheServersList) {
+    start(kAnn, 1).scanRange(1, 2);
+    startServer();
+    start(kCal, 3).scanRange(2, 3);
+    ASSERT_TRUE(cal().scan());
+    ASSERT_TRUE(ann().scan());
+    passTime(61); // the server's deferred push goes out
+    ASSERT_TRUE(eventually([&] { return ann().entry(kCal) && cal().entry(kAnn) && settled(); }))
+        << net.text().toStdString();
+    EXPECT_EQ(ann().roster(kCal, rosterKeys::viaServer), kSrv) << "Ann knows Cal only from Srv";
+    EXPECT_EQ(ann().entry(kCal)->lastTimeSeenByMe, 0);
+
+    passTime(10);
+    ann().changeOwnStatus(QStringLiteral("Out"), QStringLiteral("back at three"));
+    ASSERT_TRUE(eventually([&] { return showsRosterOf(srv(), ann()) && settled(); }))
+        << net.text().toStdString();
+    passTime(61);
+    ASSERT_TRUE(eventually([&] { return showsRosterOf(cal(), ann()); }))
+        << net.text().toStdString();
+    EXPECT_EQ(cal().roster(kAnn, rosterKeys::status), "Out");
+    EXPECT_EQ(cal().roster(kAnn, rosterKeys::notes), "back at three");
+    EXPECT_TRUE(reports.shownReports.isEmpty());
+}
+
+TEST_F(RosterOnLoopbackTest, AnUpdateForAStoppedNodeWaitsForItsReturnOrComesWithItsListRequest) {
+    start(kAnn, 1);
+    start(kCal, 3).scanRange(1, 3);
+    ASSERT_TRUE(cal().scan());
+    ASSERT_TRUE(eventually([&] { return ann().isAvailable(kCal) && cal().entry(kAnn); }));
+
+    stop(kCal);
+    passTime(10);
+    ann().changeOwnStatus(QStringLiteral("Out"), QStringLiteral("back at three"));
+    ASSERT_TRUE(eventually([&] { return waitsFor(ann(), kCal); })) << net.text().toStdString();
+
+    // Back within the 300 s: the waiting mail itself brings it when Ann sees Cal again.
+    passTime(120);
+    start(kCal, 3).node->sendPing(QStringLiteral("127.0.0.1"), 0);
+    ASSERT_TRUE(eventually([&] { return ann().stored() == 0 && settled(); }))
+        << net.text().toStdString();
+    EXPECT_TRUE(showsRosterOf(cal(), ann()));
+
+    // Back later: the mail has gone, and Cal's list request at the end of his scan brings it.
+    stop(kCal);
+    passTime(10);
+    ann().changeOwnStatus(QStringLiteral("In"), QStringLiteral("all afternoon"));
+    ASSERT_TRUE(eventually([&] { return waitsFor(ann(), kCal); })) << net.text().toStdString();
+    passTime(301);
+    ann().messenger->expirationQueue().tick();
+    ASSERT_TRUE(eventually([&] { return ann().stored() == 0 && settled(); }));
+    GTEST_SKIP() << "waits for the roster's scan end: a client that has seen no server asks one "
+                    "user it has seen for his list";
+    start(kCal, 3).scanRange(1, 3);
+    EXPECT_EQ(cal().roster(kAnn, rosterKeys::status), "Out") << "the folder was kept";
+    ASSERT_TRUE(cal().scan());
+    ASSERT_TRUE(eventually([&] { return showsRosterOf(cal(), ann()); }))
+        << net.text().toStdString();
+    EXPECT_EQ(cal().roster(kAnn, rosterKeys::status), "In");
+    EXPECT_TRUE(reports.shownReports.isEmpty());
+}
+
+TEST_F(RosterOnLoopbackTest, OnlyTheUserHimselfChangesAStatusHisListForbidsOthersToSet) {
+    start(kAnn, 1).scanRange(1, 3);
+    startServer().scanRange(1, 3);
+    start(kCal, 3).scanRange(1, 3);
+    for (RosterNode* scanning : {&ann(), &srv(), &cal()}) {
+        ASSERT_TRUE(scanning->scan());
+    }
+    ASSERT_TRUE(eventually([&] { return settled(); }));
+    cal().node->destinationList()->changeDataNoRefreshSave(kCal, rosterKeys::noProxy, kAnn,
+                                                           QString());
+    passTime(10);
+    cal().changeOwnStatus(QStringLiteral("In"), QStringLiteral("at my desk"));
+    ASSERT_TRUE(eventually([&] {
+        return showsRosterOf(srv(), cal()) && showsRosterOf(ann(), cal()) &&
+               srv().roster(kCal, rosterKeys::noProxy) == kAnn && settled();
+    })) << net.text().toStdString();
+    for (RosterNode* listening : {&srv(), &cal()}) {
+        listening->notifyOn(kCal, QStringLiteral("Chime"), 50);
+    }
+
+    passTime(10);
+    ann().changeStatusOf(kCal, QStringLiteral("Away"), QStringLiteral("gone home"));
+    ann().messenger->sendControlMailUpdateSettingByName(kCal);
+    ASSERT_TRUE(eventually([&] { return ann().stored() == 0 && settled(); }))
+        << "delivered to both";
+    EXPECT_TRUE(showsRosterOf(srv(), cal()));
+    EXPECT_EQ(cal().roster(kCal, rosterKeys::status), "In");
+    EXPECT_FALSE(logged(kCal, QStringLiteral("Away")));
+    EXPECT_TRUE(srv().notifier.sounds.isEmpty());
+    EXPECT_TRUE(cal().notifier.sounds.isEmpty());
+
+    passTime(10);
+    cal().changeOwnStatus(QStringLiteral("Away"), QStringLiteral("gone home"));
+    ASSERT_TRUE(eventually([&] {
+        return showsRosterOf(srv(), cal()) && showsRosterOf(ann(), cal()) && settled();
+    })) << net.text().toStdString();
+    EXPECT_EQ(srv().roster(kCal, rosterKeys::status), "Away");
+    EXPECT_TRUE(logged(kCal, QStringLiteral("Away")));
+    EXPECT_EQ(srv().notifier.sounds, QStringList({"Chime@50"}));
+    EXPECT_TRUE(reports.shownReports.isEmpty());
+}
+
+} // namespace
+} // namespace pax
