@@ -36,6 +36,11 @@ protected:
     bool waitsFor(RosterNode& sender, const QString& name) {
         return sender.idle() && sender.stored() == 1 && !sender.isAvailable(name);
     }
+    // How many mails were delivered to name so far, by any node.
+    qsizetype deliveriesTo(const QString& name) const {
+        return net.text().count(QStringLiteral("Message to ") + name +
+                                QStringLiteral(" delivered"));
+    }
     bool logged(const QString& name, const QString& status) const {
         return net.text().contains(name + QStringLiteral(":\t") + status);
     }
@@ -124,11 +129,15 @@ TEST_F(RosterOnLoopbackTest, OnlyTheUserHimselfChangesAStatusHisListForbidsOther
 
     passTime(10);
     ann().changeStatusOf(kCal, QStringLiteral("Away"), QStringLiteral("gone home"));
+    const qsizetype toSrv = deliveriesTo(kSrv), toCal = deliveriesTo(kCal);
     ann().messenger->sendControlMailUpdateSettingByName(kCal);
-    ASSERT_TRUE(eventually([&] { return ann().stored() == 0 && settled(); }))
-        << "delivered to both";
-    EXPECT_TRUE(showsRosterOf(srv(), cal()));
-    EXPECT_EQ(cal().roster(kCal, rosterKeys::status), "In");
+    ASSERT_TRUE(eventually([&] {
+        return deliveriesTo(kSrv) > toSrv && deliveriesTo(kCal) > toCal && settled();
+    })) << net.text().toStdString();
+    for (RosterNode* holding : {&srv(), &cal()}) {
+        EXPECT_EQ(holding->roster(kCal, rosterKeys::status), "In");
+        EXPECT_EQ(holding->roster(kCal, rosterKeys::notes), "at my desk");
+    }
     EXPECT_FALSE(logged(kCal, QStringLiteral("Away")));
     EXPECT_TRUE(srv().notifier.sounds.isEmpty());
     EXPECT_TRUE(cal().notifier.sounds.isEmpty());
