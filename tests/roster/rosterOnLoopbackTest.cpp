@@ -1,5 +1,7 @@
 #include "tests/roster/RosterNodesOnLoopback.h"
 
+#include <algorithm>
+
 namespace pax {
 namespace {
 
@@ -35,6 +37,20 @@ protected:
     // The one undelivered mail of sender waits for name, who is off-line there.
     bool waitsFor(RosterNode& sender, const QString& name) {
         return sender.idle() && sender.stored() == 1 && !sender.isAvailable(name);
+    }
+    // Nothing is left to send anywhere: checked once more after a ping of Ann's to herself has
+    // gone round, so sends handed to the event loop before it are seen as well.
+    bool quietened() {
+        const auto quiet = [&] {
+            return settled() && std::all_of(nodes.begin(), nodes.end(), [](const auto& node) {
+                       return !node.second || node.second->stored() == 0;
+                   });
+        };
+        if (!eventually(quiet)) {
+            return false;
+        }
+        ann().node->sendPing(QStringLiteral("127.0.0.1"), 0);
+        return eventually(quiet);
     }
     // How many mails were delivered to name so far, by any node.
     qsizetype deliveriesTo(const QString& name) const {
@@ -75,6 +91,7 @@ TEST_F(RosterOnLoopbackTest, AnUpdateForAStoppedNodeWaitsForItsReturnOrComesWith
     start(kCal, 3).scanRange(1, 3);
     ASSERT_TRUE(cal().scan());
     ASSERT_TRUE(eventually([&] { return ann().isAvailable(kCal) && cal().entry(kAnn); }));
+    ASSERT_TRUE(quietened()) << "what meeting sends is delivered before Cal stops";
 
     stop(kCal);
     passTime(10);
@@ -96,8 +113,6 @@ TEST_F(RosterOnLoopbackTest, AnUpdateForAStoppedNodeWaitsForItsReturnOrComesWith
     passTime(301);
     ann().messenger->expirationQueue().tick();
     ASSERT_TRUE(eventually([&] { return ann().stored() == 0 && settled(); }));
-    GTEST_SKIP() << "waits for the roster's scan end: a client that has seen no server asks one "
-                    "user it has seen for his list";
     start(kCal, 3).scanRange(1, 3);
     EXPECT_EQ(cal().roster(kAnn, rosterKeys::status), "Out") << "the folder was kept";
     ASSERT_TRUE(cal().scan());
