@@ -67,6 +67,7 @@ TEST_F(RosterOnLoopbackTest, AStatusChangeReachesAUserKnownOnlyFromTheServersLis
     startServer();
     start(kCal, 3).scanRange(2, 3);
     ASSERT_TRUE(cal().scan());
+    ASSERT_TRUE(quietened()) << net.text().toStdString();
     ASSERT_TRUE(ann().scan());
     passTime(61); // the server's deferred push goes out
     ASSERT_TRUE(eventually([&] { return ann().entry(kCal) && cal().entry(kAnn) && settled(); }))
@@ -126,10 +127,12 @@ TEST_F(RosterOnLoopbackTest, OnlyTheUserHimselfChangesAStatusHisListForbidsOther
     start(kAnn, 1).scanRange(1, 3);
     startServer().scanRange(1, 3);
     start(kCal, 3).scanRange(1, 3);
+    // A pass makes everybody unavailable at its start: each starts once the last one's mail is
+    // delivered.
     for (RosterNode* scanning : {&ann(), &srv(), &cal()}) {
         ASSERT_TRUE(scanning->scan());
+        ASSERT_TRUE(quietened()) << net.text().toStdString();
     }
-    ASSERT_TRUE(eventually([&] { return settled(); }));
     cal().node->destinationList()->changeDataNoRefreshSave(kCal, rosterKeys::noProxy, kAnn,
                                                            QString());
     passTime(10);
