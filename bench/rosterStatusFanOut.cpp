@@ -197,13 +197,15 @@ struct StatusFanOut {
             const QString name = QStringLiteral("User %1").arg(i);
             peers.push_back(
                 std::make_unique<testing::RosterNode>(name, i + 2, port, dir.filePath(name)));
-            oli->node->destinationList()->addTCPIP(name, QStringLiteral("127.0.0.%1").arg(i + 2),
-                                                   true, QString(), QString(), QString(), true);
-            peers.back()->node->destinationList()->addTCPIP(kOli, QStringLiteral("127.0.0.1"), true,
-                                                            QString(), QString(), QString(), true);
+            meet(*oli, name, i + 2);
+            meet(*peers.back(), kOli, 1);
             if (encrypted) {
                 peers.back()->encrypt(kPass);
             }
+        }
+        for (const auto& peer : peers) {
+            markAvailable(*oli, peer->node->myname());
+            markAvailable(*peer, kOli);
         }
         if (encrypted) {
             oli->encrypt(kPass);
@@ -213,6 +215,19 @@ struct StatusFanOut {
         peers.clear();
         oli.reset();
         TQNresetNetworking();
+    }
+
+    // Users are met unavailable and marked available once all are known: a user sighted for the
+    // first time has the local user's full update sent to everybody available, which would make
+    // 5,000 deliveries before the first round.
+    static void meet(testing::RosterNode& at, const QString& name, int host) {
+        at.node->destinationList()->addTCPIP(name, QStringLiteral("127.0.0.%1").arg(host), false,
+                                             QString(), QString(), QString(), true);
+    }
+    static void markAvailable(testing::RosterNode& at, const QString& name) {
+        const auto known = at.entry(name);
+        known->TCPIPdest().setAvailable(true);
+        known->lastTimeSeenByMe = double(at.context.fakeClock.utcSeconds());
     }
 
     // One status change sent to everybody; false when not every peer applied it within ten
