@@ -212,6 +212,15 @@ protected:
                                                              bool senderIsServer, bool& changed);
     virtual void handleControlMailNameListSettingsCleanup(bool changed, const QString& sender,
                                                           bool senderIsServer, bool replaced);
+    // Whether a list's word on a user's availability is believed: the sender saw him directly
+    // more than 30 s after this node did, or, on a client, a server knows him only second-hand.
+    bool isFresherSighting(const TQdestination& entry, const TQdestination& incoming,
+                           bool senderIsServer) const;
+    // Takes the listed availability when it differs: known second-hand from then on (no address,
+    // no sighting of our own), reached through the sender unless he is the user; logged. Answers
+    // whether it changed.
+    bool takeListedAvailability(const QString& name, TQdestination& entry,
+                                const TQdestination& incoming, const QString& sender);
     // Decodes the named sets the message holds into sets (name -> aHash).
     virtual void makeSettingsHandlerHashes(Dictionary& sets, TQmessage& message,
                                            const QStringList& names);

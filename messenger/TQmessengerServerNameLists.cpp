@@ -182,31 +182,44 @@ void TQmessengerServer::handleControlMailNameListSettingsNewDest(const QString& 
 void TQmessengerServer::handleControlMailNameListSettingsUpdateDest(
     const QString& name, TQdestination& entry, const TQdestination& incoming, const QString& sender,
     bool senderIsServer, bool& changed) {
-    reportFailures(
-        QStringLiteral("TQmessengerServer:handleControlMailNameListSettingsUpdateDest"), [&] {
-            const bool available = incoming.TCPIPdest().available();
-            if (!senderIsServer || textEquals(name, m_node.myname()) ||
-                entry.TCPIPdest().available() == available) {
-                return;
-            }
-            const bool fresher = entry.lastTimeSeenByMe + kFresherBy < incoming.lastTimeSeenByMe;
-            // A client has nothing better than a server's second-hand word.
-            const bool secondHand = !amServer() && incoming.lastTimeSeenByMe == 0;
-            if (!fresher && !secondHand) {
-                return;
-            }
-            changed = true;
-            entry.TCPIPdest().setIpAddr(QString());
-            entry.lastTimeSeenByMe = 0;
-            entry.lastTimeSeenByAnyone =
-                std::max(entry.lastTimeSeenByAnyone, incoming.lastTimeSeenByAnyone);
-            if (!textEquals(name, sender)) {
-                entry.setData(kViaServer, sender);
-            }
-            entry.TCPIPdest().setAvailable(available);
-            logUserStatusChange(name, available);
-            takeOverNodeDetails(name, entry, incoming);
-        });
+    reportFailures(QStringLiteral("TQmessengerServer:handleControlMailNameListSettingsUpdateDest"),
+                   [&] {
+                       if (!senderIsServer || textEquals(name, m_node.myname()) ||
+                           !isFresherSighting(entry, incoming, senderIsServer) ||
+                           !takeListedAvailability(name, entry, incoming, sender)) {
+                           return;
+                       }
+                       changed = true;
+                       // Version, platform and flags only together with a change of availability.
+                       takeOverNodeDetails(name, entry, incoming);
+                   });
+}
+
+bool TQmessengerServer::isFresherSighting(const TQdestination& entry, const TQdestination& incoming,
+                                          bool senderIsServer) const {
+    const bool fresher = entry.lastTimeSeenByMe + kFresherBy < incoming.lastTimeSeenByMe;
+    // A client has nothing better than a server's second-hand word.
+    const bool secondHand = senderIsServer && !amServer() && incoming.lastTimeSeenByMe == 0;
+    return fresher || secondHand;
+}
+
+bool TQmessengerServer::takeListedAvailability(const QString& name, TQdestination& entry,
+                                               const TQdestination& incoming,
+                                               const QString& sender) {
+    const bool available = incoming.TCPIPdest().available();
+    if (entry.TCPIPdest().available() == available) {
+        return false;
+    }
+    entry.TCPIPdest().setIpAddr(QString());
+    entry.lastTimeSeenByMe = 0;
+    entry.lastTimeSeenByAnyone =
+        std::max(entry.lastTimeSeenByAnyone, incoming.lastTimeSeenByAnyone);
+    if (!textEquals(name, sender)) {
+        entry.setData(kViaServer, sender); // the sender's own entry never names himself
+    }
+    entry.TCPIPdest().setAvailable(available);
+    logUserStatusChange(name, available);
+    return true;
 }
 
 void TQmessengerServer::takeOverNodeDetails(const QString& name, TQdestination& entry,

@@ -10,6 +10,7 @@ namespace pax {
 
 class TQdestination;
 class nameListPushTimer;
+class rosterNotifier;
 
 // The roster's messenger: carries every user's roster data (rosterData.h) as "settingsByName"
 // control mail and applies what arrives, and pushes the name list now and then. Made once through
@@ -35,6 +36,10 @@ public:
     // 300 s for "settingsByName", otherwise the server layer's delay.
     double getReturnAfterDelta(TQmessage& message) override;
 
+    // Where the sounds and the attention request of received status changes go; null: nowhere.
+    // It must outlive the messenger.
+    void setNotifier(rosterNotifier* notifier) { m_notifier = notifier; }
+
     // The 60-second push timer, running for the messenger's whole life.
     std::unique_ptr<nameListPushTimer> myNameListPushTimer;
 
@@ -46,10 +51,36 @@ protected:
     PXTmessenger(const QString& dataFolder, TQnode& node, TQmessengerClient* client,
                  randomGetter& random, const timerDriverFactory& timers = {});
 
+    // "settingsByName" and "delName" here, every other kind by the server layer; then the
+    // sounds and the attention request that the handling asked for.
+    QString handleControlMail(TQmessage& message, const QString& kind) override;
+    // A list from a server gives a new user the server's availability and his roster data.
+    void handleControlMailNameListSettingsNewDest(const QString& name, TQdestination& entry,
+                                                  const TQdestination& incoming,
+                                                  const QString& sender,
+                                                  bool senderIsServer) override;
+    // A newer status and note are taken from any list; availability, version, platform, flags
+    // and the user's rules only from a fresher sighting, and never for the local user.
+    void handleControlMailNameListSettingsUpdateDest(const QString& name, TQdestination& entry,
+                                                     const TQdestination& incoming,
+                                                     const QString& sender, bool senderIsServer,
+                                                     bool& changed) override;
+
     // Sound name -> the highest volume asked for, while one control mail is handled.
     std::optional<Dictionary> playSounds;
     // Set while a control mail is handled when a notification asks for the user's attention.
     bool doIcon = false;
+
+private:
+    // Applies a "settingsByName" about the known user name; whether the directory changed.
+    bool applyRosterUpdate(TQmessage& message, const QString& name);
+    void takeNewerStatus(const QString& name, const TQdestination& entry,
+                         const TQdestination& incoming, bool& changed);
+    void takeListedDetails(const QString& name, TQdestination& entry, const TQdestination& incoming,
+                           const QString& sender, bool& changed);
+    void finishNotifications();
+
+    rosterNotifier* m_notifier = nullptr;
 };
 
 } // namespace pax

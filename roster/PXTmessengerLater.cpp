@@ -4,12 +4,7 @@
 
 namespace pax {
 
-void PXTmessenger::handleControlMailUpdateSettingByName(TQmessage&) {}
 void PXTmessenger::removeFromDoNotProxyLists(const QString&) {}
-void PXTmessenger::setUpNewDest(TQdestination&, const QString&, const QString&, const QString&,
-                                const QString&, const QString&, const QString&) {}
-void PXTmessenger::doNotification(const QString&) {}
-void PXTmessenger::setUpNewDest(TQdestination&, const TQdestination&) {}
 void PXTmessenger::pushNameList() {}
 
 } // namespace pax
