@@ -3,11 +3,13 @@
 #include "core/Dictionary.h"
 #include "messenger/TQmessengerServer.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace pax {
 
+class HVstatusList;
 class TQdestination;
 class nameListPushTimer;
 class rosterNotifier;
@@ -39,6 +41,36 @@ public:
     // Where the sounds and the attention request of received status changes go; null: nowhere.
     // It must outlive the messenger.
     void setNotifier(rosterNotifier* notifier) { m_notifier = notifier; }
+
+    // --- scan ends, refreshes and pushes -----------------------------------------------------
+    // After the server layer's step, a refresh for a newly seen user sends the local user's full
+    // update to everybody available; a refresh of the whole directory sends nothing more.
+    void destinationStatusRefresh(TQdestinationList& directory, const QString& name) override;
+    // A client asks the servers it has seen for their lists to merge, or else one user it has
+    // seen, drawn at random; a server asks the other servers and pushes its directory. Both then
+    // send the local user's full update; amScanning is cleared last, whatever failed.
+    void TQnetworkScannerFinished() override;
+
+    // --- proxy lists, renames and settings sections -------------------------------------------
+    // The new name takes the old one's place at the end of each "p" list; the old name's
+    // "notifyStatusChange" setting moves to the new name.
+    void changeNameBasedSettings(const QString& oldName, const QString& newName) override;
+    // Sends one section of the administration window ("Status Choices", "Networking",
+    // "Preferences", "User List") as "settings" mail; any other text sends nothing. "netPass"
+    // goes only from a node that encrypts.
+    void sendSettings(const QString& section, bool addAllowed, bool addChosen,
+                      const QStringList& recipients) override;
+    // The engine's sets, then "PXTstatusChoices".
+    void handleControlMailCreateSettingsHandlers(TQmessage& message, Dictionary& sets) override;
+    // The engine's sets, then the status choices: replacing the list, or merged into it when
+    // "PXTstatusChoices+" came too. A failure ends this handling only (level 3).
+    void handleControlMailRunSettingsHandlers(TQmessage& message, Dictionary& sets) override;
+
+    // The application's status choices, which "Status Choices" sends and received ones change;
+    // null: none. Not owned; it must outlive the messenger.
+    void setStatusList(HVstatusList* statusList) { m_statusList = statusList; }
+    // Plays the send sound ("sendSound" at "sendSoundVolume") without blocking; empty: none.
+    void setSendSound(std::function<void()> play) { m_sendSound = std::move(play); }
 
     // The 60-second push timer, running for the messenger's whole life.
     std::unique_ptr<nameListPushTimer> myNameListPushTimer;
@@ -79,8 +111,12 @@ private:
     void takeListedDetails(const QString& name, TQdestination& entry, const TQdestination& incoming,
                            const QString& sender, bool& changed);
     void finishNotifications();
+    // Rewrites every "p" list that edit changes, then saves the directory once when any did.
+    void editDoNotProxyLists(const std::function<bool(list&)>& edit);
 
     rosterNotifier* m_notifier = nullptr;
+    HVstatusList* m_statusList = nullptr;
+    std::function<void()> m_sendSound;
 };
 
 } // namespace pax

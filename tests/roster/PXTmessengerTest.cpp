@@ -31,8 +31,12 @@ protected:
         for (const auto& [key, value] : data) {
             oli->setData(key, value);
         }
-        see(QStringLiteral("Dan"), QStringLiteral("127.0.0.4"));
-        entry(QStringLiteral("Dan"))->TCPIPdest().setAvailable(false);
+        // Put in place unseen: meeting a new user would send Oli's full update.
+        auto dan = std::make_shared<TQdestination>(
+            QStringLiteral("Dan"), QString(), QStringLiteral("2.0.1"), QString(), double(now()));
+        dan->TCPIPdest().setIpAddr(QStringLiteral("127.0.0.4"));
+        dan->lastTimeSeenByMe = double(now());
+        directory().set(dan->name, dan);
     }
 
     // The stored messages in the order they were made (ids count up).
