@@ -3,6 +3,7 @@
 #include "core/listUtilities.h"
 #include "messenger/TQroutingTable.h"
 #include "messenger/TQscanSources.h"
+#include "net/TQconnQueue.h"
 #include "node/TQdestinationList.h"
 #include "roster/HVstatusList.h"
 #include "roster/PXTmessenger.h"
@@ -37,7 +38,7 @@ public:
         TQscanSources sources;
         sources.registerBonjour = [this] { server->registerBonjour(); };
         messenger->setScanSources(std::move(sources));
-        useStatusList(*messenger, statusList);
+        messenger->setStatusList(&statusList);
         networking.registerPrefClient(this, QStringLiteral("routing"));
         statusList.registerPrefClient(this, HVstatusList::choicesKey);
         networking.notifyClients(QStringLiteral("routing"));
@@ -88,6 +89,7 @@ public:
         }
     }
 
+    bool idle() const { return node->sendQ()->isEmpty(); }
     QString order() const {
         const auto names = statusList.getOrder();
         return names ? listUtilities::joinList(*names, QStringLiteral(";")) : QString();
@@ -107,13 +109,6 @@ public:
 private:
     static QString dataFolder(const QString& folder) {
         return QDir(folder).filePath(QStringLiteral("data"));
-    }
-    // The roster messenger reads the application's status list once it knows of it.
-    template <class Messenger>
-    static void useStatusList(Messenger& roster, HVstatusList& list) {
-        if constexpr (requires { roster.setStatusList(&list); }) {
-            roster.setStatusList(&list);
-        }
     }
 };
 

@@ -37,8 +37,6 @@ protected:
 };
 
 TEST_F(AdminOnLoopbackTest, StatusChoicesSentToAUserComeBackAsHisChoices) {
-    GTEST_SKIP() << "waits for the roster's settings sections (sendSettings, a received "
-                    "\"PXTstatusChoices\") and the receipt of \"settingsByName\"";
     auto ann = start(QStringLiteral("Ann"), 1);
     auto bea = start(QStringLiteral("Bea"), 2);
     ann->knows(QStringLiteral("Bea"), 2, true);
@@ -74,6 +72,13 @@ TEST_F(AdminOnLoopbackTest, ARenameReachesTheServerAndTheUserAndMailFollowsTheNe
     srv->networking.set(QStringLiteral("routing"), QStringLiteral("Cal"));
     const auto tableBefore = srv->messenger->routingTable;
     ASSERT_TRUE(tableBefore);
+    // The nodes meet first: their updates and the server's lists settle.
+    ASSERT_TRUE(eventually([&] { return ann->idle() && srv->idle() && cal->idle(); }));
+    // A second on: control-mail ids are tick counts, and the relay's fresh id for a taken one
+    // comes from the clock, so on clocks at a standstill they would repeat earlier mail's.
+    for (AdminNode* each : {ann.get(), srv.get(), cal.get()}) {
+        each->context.fakeClock.advanceMicroseconds(1000000);
+    }
     cal->factory.events.clear();
 
     ann->renameUser(QStringLiteral("Cal"), QStringLiteral("Cy"));
