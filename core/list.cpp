@@ -75,4 +75,13 @@ void list::checkIndex(qsizetype index, qsizetype last) const {
     }
 }
 
+QStringList list::toTextList() const {
+    QStringList texts;
+    texts.reserve(len());
+    for (qsizetype i = 0; i < len(); ++i) {
+        texts.append(get(i).toText());
+    }
+    return texts;
+}
+
 } // namespace pax

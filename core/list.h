@@ -3,6 +3,7 @@
 #include "core/Variant.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace pax {
 
@@ -33,6 +34,8 @@ public:
     virtual void appendList(const list& other);
     // The last element, removed; nil when empty.
     virtual Variant shift();
+    // Every element as text, in order.
+    QStringList toTextList() const;
 
 private:
     void checkIndex(qsizetype index, qsizetype last) const;

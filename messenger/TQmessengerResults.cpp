@@ -24,14 +24,6 @@ bool isRefusal(const QString& error) {
            error != QLatin1String("sending was aborted");
 }
 
-QStringList namesOf(const list& names) {
-    QStringList texts;
-    for (qsizetype i = 0; i < names.len(); ++i) {
-        texts.append(names.get(i).toText());
-    }
-    return texts;
-}
-
 } // namespace
 
 void TQmessenger::TQsenderClientFinished(TQsendConn* connection, const QString& messageID,
@@ -142,7 +134,7 @@ void TQmessenger::queuePendingMessages(const QString& name) {
 
 void TQmessenger::queuePendingMessage(const std::shared_ptr<TQenvelopeDelivery>& record) {
     reportFailures(QStringLiteral("TQmessenger.queuePendingMessages1"), [&] {
-        const QStringList names = namesOf(record->getUndeliveredList());
+        const QStringList names = record->getUndeliveredList().toTextList();
         if (names.isEmpty()) {
             return;
         }
@@ -155,7 +147,7 @@ void TQmessenger::queuePendingMessage(const std::shared_ptr<TQenvelopeDelivery>&
 QStringList TQmessenger::getDestinationsForRequeuing(TQmessage& /*message*/,
                                                      TQenvelopeDelivery& record) {
     return reportFailures(QStringLiteral("TQm.getDestinationsForRequeuing"), QStringList(),
-                          [&] { return namesOf(record.getUndeliveredList()); });
+                          [&] { return record.getUndeliveredList().toTextList(); });
 }
 
 void TQmessenger::reQueueMessage(TQmessage& message, TQenvelopeDelivery& record) {

@@ -250,7 +250,6 @@ private:
                              const TQdestination& incoming);
     void sendControlMail(const Dictionary& keys, const QStringList& recipients);
     QString pickServer(const list& candidates);
-    static QStringList textsOf(const list& items);
     QStringList finishForwardMap(Dictionary& forwardMap, QStringList nextHops);
     QStringList pendingFinalRecipients(TQmessage& message, const TQenvelopeDelivery& record);
     void recordNextHops(TQmessage& message, TQenvelopeDelivery& record,

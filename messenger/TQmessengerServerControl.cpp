@@ -106,7 +106,7 @@ void TQmessengerServer::sendControlMailToAllDeleteName(const QStringList& names)
             if (!directory) {
                 return;
             }
-            sendControlMailDeleteName(name, textsOf(directory->getAllNamesAsList(name)));
+            sendControlMailDeleteName(name, directory->getAllNamesAsList(name).toTextList());
         }
     });
 }

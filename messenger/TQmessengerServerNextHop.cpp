@@ -22,14 +22,6 @@ bool isServerEntry(const std::shared_ptr<TQdestination>& entry) {
 
 } // namespace
 
-QStringList TQmessengerServer::textsOf(const list& items) {
-    QStringList texts;
-    for (qsizetype i = 0; i < items.len(); ++i) {
-        texts.append(items.get(i).toText());
-    }
-    return texts;
-}
-
 QString TQmessengerServer::pickServer(const list& candidates) {
     if (candidates.len() == 1) {
         return candidates.get(0).toText();
@@ -103,7 +95,7 @@ QStringList TQmessengerServer::finishForwardMap(Dictionary& forwardMap, QStringL
             forwardMap.remove(server);
         } else if (textEquals(server, own)) {
             // Relayed through this node itself: sent to directly.
-            nextHops.append(textsOf(*destinations));
+            nextHops.append(destinations->toTextList());
             forwardMap.remove(server);
         } else {
             list hops;
@@ -124,7 +116,7 @@ QStringList TQmessengerServer::finishForwardMap(Dictionary& forwardMap, QStringL
         unique.append(hop);
     }
     listUtilities::stringListRemoveDuplicates(unique);
-    return textsOf(unique);
+    return unique.toTextList();
 }
 
 } // namespace pax

@@ -47,7 +47,7 @@ void TQmessengerServer::sendEntireNameList(bool leaveOutServers, const QString& 
                                          leaveOutServers ? QStringLiteral("s") : QString(), true);
         if (recipients.len() > 0) {
             // The entries that fit the line a peer takes, as receivers merge what they get.
-            sendControlMailSettings(nameListSettings(nameListToSend(true)), textsOf(recipients),
+            sendControlMailSettings(nameListSettings(nameListToSend(true)), recipients.toTextList(),
                                     QString(), false);
         }
     });
@@ -65,7 +65,7 @@ void TQmessengerServer::sendNameListByName(const QString& name) {
         list recipients;
         directory->getAvailableNamesList(recipients, m_node.myname(), QString(), true);
         if (recipients.len() > 0) {
-            sendControlMailSettings(nameListSettings(oneEntry), textsOf(recipients), QString(),
+            sendControlMailSettings(nameListSettings(oneEntry), recipients.toTextList(), QString(),
                                     false);
         }
     });
@@ -88,7 +88,7 @@ void TQmessengerServer::TQnetworkScannerFinished() {
         const list servers =
             directory->getFlagNamesList(QStringLiteral("s"), true, true, false, QString());
         if (servers.len() > 0) {
-            sendControlMailReqSettings(kMergeFlag, textsOf(servers), QString());
+            sendControlMailReqSettings(kMergeFlag, servers.toTextList(), QString());
         }
         if (amServer()) {
             sendEntireNameList(false, QString());

@@ -52,7 +52,7 @@ QString TQmessengerServer::relayMessage(TQmessage& message, const QString& onwar
     }
     message.deleteKey(QStringLiteral("forward"));
     const QStringList onward =
-        usableNames(textsOf(listUtilities::splitList(onwardText, QStringLiteral(";"))),
+        usableNames(listUtilities::splitList(onwardText, QStringLiteral(";")).toTextList(),
                     QStringLiteral("a forward map"));
     QString line = QStringLiteral("Arrival from $1 for forwarding to $2");
     line =

@@ -120,7 +120,7 @@ QStringList TQmessengerServer::getDestinationsForRequeuing(TQmessage& message,
 // was to deliver to. The old forward map goes; the new choice writes its own.
 QStringList TQmessengerServer::pendingFinalRecipients(TQmessage& message,
                                                       const TQenvelopeDelivery& record) {
-    const QStringList pending = textsOf(record.getUndeliveredList());
+    const QStringList pending = record.getUndeliveredList().toTextList();
     const auto forwardMap = getForwarding(message);
     if (!forwardMap) {
         return pending;
@@ -128,8 +128,9 @@ QStringList TQmessengerServer::pendingFinalRecipients(TQmessage& message,
     QStringList finals;
     for (const QString& name : pending) {
         if (forwardMap->hasKey(name)) {
-            finals.append(textsOf(
-                listUtilities::splitList(getForwarding(*forwardMap, name), QStringLiteral(";"))));
+            finals.append(
+                listUtilities::splitList(getForwarding(*forwardMap, name), QStringLiteral(";"))
+                    .toTextList());
         } else {
             finals.append(name);
         }
@@ -146,7 +147,7 @@ void TQmessengerServer::recordNextHops(TQmessage& message, TQenvelopeDelivery& r
     if (listUtilities::listsSimilar(pending, hops)) {
         return;
     }
-    for (const QString& name : textsOf(pending)) {
+    for (const QString& name : pending.toTextList()) {
         if (!listUtilities::inStringList(name, hops)) {
             record.clearState(name);
         }

@@ -17,14 +17,6 @@ namespace {
 const QString kServerFlag = QStringLiteral("s");
 const QString kMergeRequest = QStringLiteral("VKnameList+");
 
-QStringList namesIn(const list& names) {
-    QStringList texts;
-    for (qsizetype i = 0; i < names.len(); ++i) {
-        texts.append(names.get(i).toText());
-    }
-    return texts;
-}
-
 } // namespace
 
 void PXTmessenger::destinationStatusRefresh(TQdestinationList& directory, const QString& name) {
@@ -63,10 +55,10 @@ void PXTmessenger::TQnetworkScannerFinished() {
         const QString own = m_node.myname();
         const bool server = amServer();
         QStringList targets =
-            namesIn(directory->getFlagNamesList(kServerFlag, true, true, !server, own));
+            directory->getFlagNamesList(kServerFlag, true, true, !server, own).toTextList();
         if (targets.isEmpty() && !server) {
             const QStringList others =
-                namesIn(directory->getNotFlagNamesList(kServerFlag, true, true, true, own));
+                directory->getNotFlagNamesList(kServerFlag, true, true, true, own).toTextList();
             if (!others.isEmpty()) {
                 targets = {others.at(random().getRandom(qint32(others.size() - 1), 0))};
             }

@@ -326,6 +326,7 @@ TEST_F(RosterUpdatesTest, TheLocalUsersOwnEntryIsNeverNeededNorSetUpFromAPeer) {
 
     // Without an own entry the local rule reads as open.
     directory().deleteKey(oli);
+    roster->updates.clear(); // those that meeting the users sent
     roster->setUpNewDest(*entry(QStringLiteral("Cal")), "1700000005", "Out", "", "", "1", "");
     EXPECT_EQ(data(QStringLiteral("Cal"), rosterKeys::status), "Out");
     EXPECT_TRUE(roster->updates.isEmpty());
