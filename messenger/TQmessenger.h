@@ -211,6 +211,9 @@ protected:
     // A received copy of a message already held: in the memory of receipts, or stored under its
     // id as received mail.
     bool isAlreadyReceived(const TQmessage& message, const QString& receiptKey) const;
+    // Whether the message just delivered is remembered as received; a relay answers false for a
+    // message it passed on, whose copy for its own user comes back under the same receipt.
+    virtual bool keepsReceipt() const { return true; }
     QString unusedSendID(const QString& id) const;
     // The record of a message being queued: states for stateNames, who from displayNames; a
     // delay that is not ahead of the epoch is dropped from the message first.

@@ -41,7 +41,9 @@ QString TQmessenger::TQreceiverClientReceiveMessage(TQmessage& message, const QS
         }
         ensureUniqueMessageID(message);
         const QString reply = deliverMessage(message, isLocal);
-        m_receipts.remember(receipt);
+        if (keepsReceipt()) {
+            m_receipts.remember(receipt);
+        }
         return reply;
     });
 }

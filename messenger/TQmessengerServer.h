@@ -230,6 +230,10 @@ protected:
     // True only while a message is handled that came over a connection encrypted with this
     // node's own crypter, that is by a peer that holds the local pass phrase.
     bool receivedEncrypted() const { return m_receivedEncrypted; }
+    // A message passed on leaves no receipt: with mail to oneself going over TCP, the relay's
+    // own copy arrives later under the author's id and date and would be taken for a repeat.
+    // A repeat of the relayed message is relayed again, and its receivers know it.
+    bool keepsReceipt() const override { return !m_passedOn; }
 
     double lastSettingsSent = 0;
     randomGetter& random() { return m_random; }
@@ -258,6 +262,7 @@ private:
     preferences* m_networkSettings = nullptr;
     qint64 m_lastControlID = -1;
     bool m_receivedEncrypted = false;
+    bool m_passedOn = false; // the message being handled was relayed onward
 };
 
 } // namespace pax

@@ -20,6 +20,7 @@ QString TQmessengerServer::TQreceiverClientReceiveMessage(TQmessage& message, co
     // Scoped to this one handling: a copy the node hands over locally while it runs (a relay to
     // itself) came over no connection, whatever its content says.
     const QScopedValueRollback<bool> scope(m_receivedEncrypted, encrypted && !isLocal);
+    const QScopedValueRollback<bool> relayed(m_passedOn, false);
     return TQmessenger::TQreceiverClientReceiveMessage(message, type, isLocal, encrypted);
 }
 
@@ -32,6 +33,7 @@ QString TQmessengerServer::deliverMessage(TQmessage& message, bool isLocal) {
         const QString own = m_node.myname();
         const auto forwardMap = getForwarding(message);
         if (forwardMap && forwardMap->hasKey(own)) {
+            m_passedOn = true;
             return relayMessage(message, getForwarding(*forwardMap, own));
         }
         QString reply;

@@ -369,6 +369,27 @@ TEST_F(ServerFixture, ARelayThatIsAlsoARecipientKeepsItsOwnCopy) {
         << net.text().toStdString();
 }
 
+TEST_F(ServerFixture, WithMailToSelfOverTCPTheRelaysOwnCopyStillArrivesOnce) {
+    auto params = testing::nodeParameters(QStringLiteral("Oli"), folder.path(), 23142);
+    node->setParams(params); // realSendToSelf, as the program runs
+    auto message = relayed(QStringLiteral("r1"), QStringLiteral("Ann"),
+                           {{"forward", "Oli:Cal;Oli"}, {"VKtype", "mail"}});
+    const auto ownCopy = std::dynamic_pointer_cast<TQmessage>(message->clone());
+    EXPECT_EQ(receiveHere(*message), "");
+    EXPECT_EQ(queued(), (QStringList{"r1>Cal", "r1>Oli"}));
+    EXPECT_TRUE(client.received.empty());
+
+    // The copy comes back over the node's own connection, as the relay sent it.
+    ownCopy->deleteKey(QStringLiteral("forward"));
+    ownCopy->set(QStringLiteral("from"), QStringLiteral("Oli"));
+    const auto again = std::dynamic_pointer_cast<TQmessage>(ownCopy->clone());
+    EXPECT_EQ(receiveHere(*ownCopy), "");
+    ASSERT_EQ(client.received.size(), 1u);
+    EXPECT_EQ(client.received.front()->get("orig").toText(), "Ann");
+    EXPECT_EQ(receiveHere(*again), "");
+    EXPECT_EQ(client.received.size(), 1u) << "a repeat of the copy is still known";
+}
+
 TEST_F(ServerFixture, MailNamingOtherServersIsStoredWithItsMap) {
     auto message = relayed(QStringLiteral("r1"), QStringLiteral("Ann"), {{"forward", "Zed:Oli"}});
     EXPECT_EQ(receiveHere(*message), "");
