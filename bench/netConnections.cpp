@@ -37,7 +37,7 @@ bool waitForResults(const testing::RecordingSenderClient& client, size_t count) 
 // Ann sending to Bob, both on the same port of their own loopback address.
 struct TwoNodes {
     explicit TwoNodes(bool encrypted)
-        : port(testing::LoopbackNode::freePort()),
+        : factory(TQNinitializeNetworking(nullptr)), port(testing::LoopbackNode::freePort()),
           ann(QStringLiteral("Ann"), QStringLiteral("127.0.0.1"), port),
           bob(QStringLiteral("Bob"), QStringLiteral("127.0.0.2"), port) {
         if (encrypted) {
@@ -64,6 +64,7 @@ struct TwoNodes {
     // The wire bytes of the message, as the raw baseline sends them.
     QByteArray plainBody() { return message->buildEncodedMessage(QString(), false).front().text; }
 
+    std::shared_ptr<TQserializableFactory> factory; // networking started before the nodes
     quint16 port;
     testing::LoopbackNode ann;
     testing::LoopbackNode bob;

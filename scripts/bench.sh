@@ -17,7 +17,7 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch"/{home,runtime}
 chmod 700 "$scratch/runtime"
 for program in "$build"/bench/bench_*; do
-    [[ -x "$program" && "$(basename "$program")" == *"$filter"* ]] || continue
+    [[ -f "$program" && -x "$program" && "$(basename "$program")" == *"$filter"* ]] || continue
     echo "== $(basename "$program")"
     HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=offscreen \
         unshare --net -- bash -c 'ip link set lo up && exec "$@"' - "$program" "$@"
