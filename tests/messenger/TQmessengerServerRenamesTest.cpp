@@ -174,8 +174,7 @@ TEST_F(RenamesFixture, AReceivedRenameToAnUnusableNameIsIgnored) {
     EXPECT_EQ(directory().len(), 3);
     EXPECT_TRUE(server->hookCalls.isEmpty());
     EXPECT_EQ(bonjourRegistrations, 0);
-    EXPECT_TRUE(
-        net.has("TQmessengerServer", "Ignored the unusable name \"B\\x01\" in a rename"));
+    EXPECT_TRUE(net.has("TQmessengerServer", "Ignored the unusable name \"B\\x01\" in a rename"));
 }
 
 TEST_F(RenamesFixture, AFailedRenameEndsAPeersHandlingButReportsTheUsersOwn) {
