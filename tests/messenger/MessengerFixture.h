@@ -16,6 +16,9 @@ namespace pax::testing {
 // Cal available at addresses where nobody listens (their connections stay queued until a test
 // reports their results by hand).
 class MessengerFixture : public NodeFixture {
+private:
+    int m_addedHosts = 0;
+
 protected:
     MessengerFixture() {
         make();
@@ -28,6 +31,16 @@ protected:
     }
 
     QString dataFolder() const { return path(QStringLiteral("data")); }
+    // A user available at an address of its own with those flags; seen false leaves him known
+    // only second-hand (no sighting of this node's own).
+    void add(const QString& name, const QString& flags, bool seen) {
+        directory().addTCPIP(name, QStringLiteral("127.0.1.%1").arg(++m_addedHosts), true,
+                             QString(), QString(), flags, true);
+        entry(name)->flags = flags;
+        if (!seen) {
+            entry(name)->lastTimeSeenByMe = 0;
+        }
+    }
     // A restart: the connections of the messenger before are dropped unheard.
     TQmessenger& start() {
         messenger.reset();

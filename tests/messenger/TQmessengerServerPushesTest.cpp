@@ -78,14 +78,6 @@ protected:
         add(QStringLiteral("Tim"), QStringLiteral("s"), false);
         server->taken(); // the requests that meeting the server Sam made
     }
-    void add(const QString& name, const QString& flags, bool seen) {
-        directory().addTCPIP(name, QStringLiteral("127.0.1.%1").arg(++m_hosts), true, QString(),
-                             QString(), flags, true);
-        entry(name)->flags = flags;
-        if (!seen) {
-            entry(name)->lastTimeSeenByMe = 0;
-        }
-    }
     // Moves the clock on until it reads exactly that tick count.
     void atTick(qint64 tick) {
         const qint64 target = (tick * 1000000 + 59) / 60;
@@ -100,9 +92,6 @@ protected:
     const QString everybody = QStringLiteral("[Ben;Cal;Dee;Oli;Sam;Tim]");
     ManualTimers timers;
     std::shared_ptr<RecordingServer> server;
-
-private:
-    int m_hosts = 0;
 };
 
 // --- whole-directory pushes -------------------------------------------------------------------

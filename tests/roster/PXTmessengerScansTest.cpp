@@ -60,14 +60,6 @@ protected:
         add(QStringLiteral("Tim"), QStringLiteral("s"), false);
         roster->taken(); // what meeting them made
     }
-    void add(const QString& name, const QString& flags, bool seen) {
-        directory().addTCPIP(name, QStringLiteral("127.0.1.%1").arg(++m_hosts), true, QString(),
-                             QString(), flags, true);
-        entry(name)->flags = flags;
-        if (!seen) {
-            entry(name)->lastTimeSeenByMe = 0;
-        }
-    }
     void setAvailable(const QStringList& names, bool available) {
         for (const QString& name : names) {
             entry(name)->TCPIPdest().setAvailable(available);
@@ -82,9 +74,6 @@ protected:
 
     ManualTimers timers;
     std::shared_ptr<RecordingScans> roster;
-
-private:
-    int m_hosts = 0;
 };
 
 TEST_F(RosterScansTest, AScanEndAsksForListsPushesOnAServerAndSendsTheFullUpdateLast) {
