@@ -63,7 +63,7 @@ protected:
         auto made = std::make_shared<TQdestination>(user.name, QString(), user.version, user.flags,
                                                     now + 100);
         made->TCPIPdest().setAvailable(user.available);
-        made->TCPIPdest().setIpAddr(QStringLiteral("10.0.0.9"));
+        made->TCPIPdest().setIpAddr(QStringLiteral("127.0.0.9"));
         made->lastTimeSeenByMe = user.seenByMe == 0 ? 0 : now + user.seenByMe;
         if (!user.status.isEmpty()) {
             made->setData(QStringLiteral("+t"), user.status);

@@ -152,7 +152,7 @@ protected:
         auto user = std::make_shared<TQdestination>(name, QString(), QStringLiteral("2.0.1"),
                                                     QString(), double(now()));
         user->TCPIPdest().setAvailable(available);
-        user->TCPIPdest().setIpAddr(QStringLiteral("10.0.0.9"));
+        user->TCPIPdest().setIpAddr(QStringLiteral("127.0.0.9"));
         user->lastTimeSeenByMe = seenAfterNow < 0 ? 0 : double(now()) + seenAfterNow;
         for (const auto& [key, value] : values) {
             user->setData(*key, QString::fromUtf8(value));

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the window-picture program and runs it on a virtual X display (Xvfb, installed when
+# missing), saving one PNG per window into build/screenshots (or the folder given).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="${1:-$root/build/screenshots}"
+"$root/scripts/install-deps.sh"
+if ! command -v xvfb-run >/dev/null; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends xvfb xauth >/dev/null
+fi
+build="$root/build/test"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$build" --target paxtell_screenshots
+runtime="$(mktemp -d)"
+chmod 700 "$runtime"
+trap 'rm -rf "$runtime"' EXIT
+XDG_RUNTIME_DIR="$runtime" HOME="$runtime" QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1280x800x24" "$build/tests/screenshots/paxtell_screenshots" "$out"
