@@ -12,6 +12,7 @@
 #include "tests/net/FakeNode.h"
 #include "tests/net/ServerFakes.h"
 
+#include <QRandomGenerator>
 #include <QTcpServer>
 
 namespace pax::testing {
@@ -45,10 +46,18 @@ public:
     }
 
     // A port free on 127.0.0.1 just now, for nodes that share it.
+    // A port nobody listens on, below the kernel's range of ephemeral ports (32768 and up): a
+    // port from that range can become the source port of another test's connection from the same
+    // loopback address while the nodes bind it, and their listeners would then fail.
     static quint16 freePort() {
-        QTcpServer probe;
-        probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-        return probe.serverPort();
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            const auto port = quint16(QRandomGenerator::global()->bounded(20000, 32768));
+            QTcpServer probe;
+            if (probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), port)) {
+                return port;
+            }
+        }
+        return 0;
     }
 
     bool isListening() const { return server->listenerIP() && server->listenerIP()->isListening(); }
