@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace pax {
+
+// One running copy per user and program. The first copy listens on a local socket in
+// $XDG_RUNTIME_DIR (else in a 0700 folder of its own under the temporary folder), reachable by the
+// user alone and guarded by a lock file; a later copy finds it there, asks it to come to the front
+// and ends. Connections from other accounts are refused; a socket left by a copy that died is
+// replaced.
+class singleCopy {
+public:
+    // runtimeFolder empty: $XDG_RUNTIME_DIR as described. creator names the program (its creator
+    // code). raise runs on the event loop when a later copy asks this one to come to the front.
+    singleCopy(const QString& creator, std::function<void()> raise,
+               const QString& runtimeFolder = QString());
+    ~singleCopy();
+    singleCopy(const singleCopy&) = delete;
+    singleCopy& operator=(const singleCopy&) = delete;
+
+    // True when another copy runs: it has been asked to come to the front (the answer waits at
+    // most 2 s). False when this copy is now the first and listens.
+    bool otherCopyRunning();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+namespace ProcessDeclares {
+
+// Whether another copy of the program with the creator code runs; that copy comes to the front.
+// The guard decides; it stays with the caller for the whole run.
+bool macProcessSameCreatorRunning(singleCopy& guard);
+
+// Brings the program to the front: every visible top-level window is raised and the first (or
+// window, when given and visible) activated.
+void ProcessBringAppToFront(QWidget* window = nullptr);
+
+// Shows the top-level windows that ProcessShowHideApp(false) hid, or hides every visible one.
+void ProcessShowHideApp(bool show);
+
+} // namespace ProcessDeclares
+} // namespace pax

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "storage/StorageFolders.h"
+
+#include <QString>
+
+namespace pax {
+
+class alertQuestions;
+class loginItems;
+
+// The first run's offer to take over the settings of version 1. Asked by StorageFolders when the
+// storage folder is missing and the version-1 folder "Paxtell" lies beside it.
+class version1Importer : public Version1Import {
+public:
+    // questions and login must outlive the importer; sharedFolder is where the directory files
+    // of both versions lie (the machine folder, else the user's storage folder); applicationsFolder
+    // holds version 1's program "Paxtell.app" for the login items.
+    version1Importer(alertQuestions& questions, loginItems& login, QString sharedFolder,
+                     QString applicationsFolder);
+
+    // Asks; on "Yes" copies the directory file and the version-1 folder and adjusts the copied
+    // identity and network settings. Either way version 1 stops starting at login.
+    bool importVersion1(const QString& version1Folder, const QString& storageFolder) override;
+
+    // Version 1's "startupState" becomes launch off, background off, and its program leaves the
+    // login items.
+    void turnOffOldAutoLaunch(const QString& version1Folder);
+
+private:
+    alertQuestions& m_questions;
+    loginItems& m_login;
+    QString m_sharedFolder;
+    QString m_applicationsFolder;
+};
+
+} // namespace pax

@@ -1,0 +1,7 @@
+#include "ui/main/plainNamePrompt.h"
+
+namespace pax {
+
+bool plainNamePrompt::askForName(QString&, const QString&) { return false; }
+
+} // namespace pax
