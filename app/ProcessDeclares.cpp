@@ -6,10 +6,14 @@ class singleCopy::Impl {};
 
 singleCopy::singleCopy(const QString&, std::function<void()>, const QString&) {}
 singleCopy::~singleCopy() = default;
-bool singleCopy::otherCopyRunning() { return false; }
+bool singleCopy::otherCopyRunning() {
+    return false;
+}
 
 namespace ProcessDeclares {
-bool macProcessSameCreatorRunning(singleCopy& guard) { return guard.otherCopyRunning(); }
+bool macProcessSameCreatorRunning(singleCopy& guard) {
+    return guard.otherCopyRunning();
+}
 void ProcessBringAppToFront(QWidget*) {}
 void ProcessShowHideApp(bool) {}
 } // namespace ProcessDeclares

@@ -2,6 +2,8 @@
 
 namespace pax {
 
-bool messageBoxQuestions::askYesNo(const QString&, const QString&) { return false; }
+bool messageBoxQuestions::askYesNo(const QString&, const QString&) {
+    return false;
+}
 
 } // namespace pax

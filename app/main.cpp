@@ -1,18 +1,60 @@
-// Paxtell's program. Until the application shell exists it checks that the foundation libraries
-// load and says so.
+// Paxtell: the application object makes and runs everything; this only reads the start options.
 
-#include "core/logger.h"
-#include "node/nodeLayer.h"
+#include "app/app.h"
+#include "app/appQApplication.h"
+#include "app/boundNetworkInformation.h"
 
-#include <QCoreApplication>
+#include <QCommandLineParser>
 #include <QTextStream>
 
+namespace {
+
+// --bind-address: the one IPv4 address the node listens and sends from, for trials of several
+// programs on one machine (127.0.0.x). False with a message for anything else.
+bool readStartOptions(const QStringList& arguments, pax::appEnvironment& environment) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Shows everyone's status in a workgroup."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption bind(QStringLiteral("bind-address"),
+                                  QStringLiteral("Listen and send from this IPv4 address only."),
+                                  QStringLiteral("address"));
+    parser.addOption(bind);
+    parser.process(arguments);
+    if (!parser.isSet(bind)) {
+        return true;
+    }
+    const QHostAddress address(parser.value(bind));
+    if (address.protocol() != QAbstractSocket::IPv4Protocol) {
+        QTextStream(stderr) << "Paxtell: not an IPv4 address: " << parser.value(bind) << '\n';
+        return false;
+    }
+    environment.bindAddress = address;
+    environment.network = std::make_shared<pax::boundNetworkInformation>(address);
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    pax::logger log; // the system log until the application shell opens the log file
-    pax::initializeNodeLayer(&log);
-    QTextStream out(stdout);
-    out << "Paxtell " << PAXTELL_VERSION_TEXT
-        << ": the engine's lower layers are built; the desktop program is not written yet.\n";
-    return 0;
+    pax::appQApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Paxtell"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PAXTELL_VERSION_TEXT));
+    // The program lives on with its windows closed; starting it again brings them back.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    pax::appEnvironment environment;
+    if (!readStartOptions(QCoreApplication::arguments(), environment)) {
+        return 2;
+    }
+    pax::app program(std::move(environment));
+    application.unhandledException = [&program](const std::exception& failure) {
+        return program.Event_UnhandledException(failure);
+    };
+    program.Event_Open();
+    if (program.quitRequested()) {
+        return program.exitCode();
+    }
+    const int code = QApplication::exec();
+    return program.quitRequested() ? program.exitCode() : code;
 }

@@ -37,8 +37,9 @@ Dictionary rosterFields(const TQdestination& entry, bool full) {
 } // namespace
 
 PXTmessenger::PXTmessenger(const QString& dataFolder, TQnode& node, TQmessengerClient* client,
-                           randomGetter& random, const timerDriverFactory& timers)
-    : TQmessengerServer(dataFolder, node, client, random, timers) {
+                           randomGetter& random, const timerDriverFactory& timers, bool rebuild,
+                           const QString& rebuildFolder)
+    : TQmessengerServer(dataFolder, node, client, random, timers, rebuild, rebuildFolder) {
     reportFailures(QStringLiteral("TQmessengerServer:constructor"), [this] {
         myNameListPushTimer = std::make_unique<nameListPushTimer>(*this);
         loggingLevelMessages = 5;

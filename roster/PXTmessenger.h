@@ -79,9 +79,11 @@ protected:
     friend class TQmessenger;
     friend class nameListPushTimer;
     // timers makes the drivers of the messenger's timers, the push timer's included; empty: the
-    // event loop's.
+    // event loop's. With rebuild the message store is first rebuilt from the messages in
+    // rebuildFolder, as the server layer does.
     PXTmessenger(const QString& dataFolder, TQnode& node, TQmessengerClient* client,
-                 randomGetter& random, const timerDriverFactory& timers = {});
+                 randomGetter& random, const timerDriverFactory& timers = {}, bool rebuild = false,
+                 const QString& rebuildFolder = QString());
 
     // "settingsByName" and "delName" here, every other kind by the server layer; then the
     // sounds and the attention request that the handling asked for.

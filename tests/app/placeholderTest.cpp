@@ -1,2 +1,4 @@
 #include <gtest/gtest.h>
-TEST(AppPlaceholder, Builds) { SUCCEED(); }
+TEST(AppPlaceholder, Builds) {
+    SUCCEED();
+}

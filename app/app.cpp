@@ -1,0 +1,264 @@
+#include "app/app.h"
+
+#include "app/Menu.h"
+#include "app/alertQuestions.h"
+#include "app/keyboardState.h"
+#include "app/version1Importer.h"
+#include "core/Clock.h"
+#include "core/Exceptions.h"
+#include "core/logger.h"
+#include "core/randomGetter.h"
+#include "net/TQserver.h"
+#include "node/QtNetworkInformation.h"
+#include "node/TQnode.h"
+#include "node/TQnodeServerFactory.h"
+#include "node/dnssdAdapterFactory.h"
+#include "node/scanListeningSide.h"
+#include "platform/xdgAutostartItems.h"
+#include "roster/HVstatusList.h"
+#include "roster/PXTmessenger.h"
+#include "roster/SleepHandler.h"
+#include "roster/autoMailDeleter.h"
+#include "roster/scanStarter.h"
+#include "roster/scanTimer.h"
+#include "settings/VKnetworking.h"
+#include "settings/VKprefs.h"
+#include "settings/myFactory.h"
+#include "settings/userIdentity.h"
+#include "storage/StorageFolders.h"
+#include "ui/main/WindowLog.h"
+#include "ui/main/plainNamePrompt.h"
+#include "ui/main/windowMain.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace pax {
+
+namespace {
+
+// A loginItems that changes nothing, for a machine without a settings folder.
+class noLoginItems : public loginItems {
+public:
+    bool addFile(const QString&) override { return false; }
+    bool removeFile(const QString&) override { return false; }
+};
+
+// The kinds of runtime failure the program survives when one reaches the event loop.
+bool isSurvivableKind(const QString& kind) {
+    static const QStringList kinds = {
+        QStringLiteral("TypeMismatchException"), QStringLiteral("NilObjectException"),
+        QStringLiteral("IllegalCastException"),  QStringLiteral("OutOfBoundsException"),
+        QStringLiteral("KeyNotFoundException"),  QStringLiteral("RegExException")};
+    return kinds.contains(kind);
+}
+
+} // namespace
+
+app::app(appEnvironment environment)
+    : m_environment(std::move(environment)),
+      m_clock(m_environment.clock ? m_environment.clock : &SystemClock::instance()) {
+    if (!m_environment.keyboard) {
+        m_ownKeyboard = std::make_unique<qtKeyboardState>();
+        m_environment.keyboard = m_ownKeyboard.get();
+    }
+    if (!m_environment.bonjour) {
+        m_ownBonjour = std::make_unique<dnssdAdapterFactory>();
+        m_environment.bonjour = m_ownBonjour.get();
+    }
+    if (!m_environment.network) {
+        m_environment.network = std::make_shared<QtNetworkInformation>();
+    }
+    if (!m_environment.names) {
+        m_ownNames = std::make_unique<plainNamePrompt>();
+        m_environment.names = m_ownNames.get();
+    }
+    if (!m_environment.questions) {
+        m_ownQuestions = std::make_unique<messageBoxQuestions>();
+        m_environment.questions = m_ownQuestions.get();
+    }
+    if (!m_environment.login) {
+        m_ownLogin = xdgAutostartItems::forCurrentUser();
+        if (!m_ownLogin) {
+            m_ownLogin = std::make_unique<noLoginItems>();
+        }
+        m_environment.login = m_ownLogin.get();
+    }
+    if (m_environment.applicationFile.isEmpty()) {
+        m_environment.applicationFile = QCoreApplication::applicationFilePath();
+    }
+    if (m_environment.applicationsFolder.isEmpty()) {
+        m_environment.applicationsFolder = QCoreApplication::applicationDirPath();
+    }
+    m_importer =
+        std::make_shared<version1Importer>(*m_environment.questions, *m_environment.login,
+                                           sharedFolder(), m_environment.applicationsFolder);
+    m_folders = std::make_unique<StorageFolders>(m_importer);
+    m_previousReportHost = betaStuff::host();
+    betaStuff::setHost(this);
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive) {
+                        Event_Activate();
+                    } else {
+                        Event_Deactivate();
+                    }
+                });
+    }
+}
+
+app::~app() {
+    // The timers and the messenger act on the node and the listening side: they go first.
+    m_myAutoMailDeleteTimer.reset();
+    m_sleeper.reset();
+    m_myScanStarter.reset();
+    m_myScanTimer.reset();
+    m_logFieldRegistration = Registration();
+    delete m_theMainWin.data();
+    delete m_theLogWin.data();
+    if (m_identity) {
+        m_identity->unregisterPrefClientAll(this);
+    }
+    if (m_networking) {
+        m_networking->unregisterPrefClientAll(this);
+    }
+    if (m_prefs) {
+        m_prefs->unregisterPrefClientAll(this);
+    }
+    if (m_statusList) {
+        m_statusList->unregisterPrefClientAll(this);
+    }
+    m_messenger.reset();
+    if (m_server) {
+        m_server->close();
+    }
+    m_server.reset();
+    m_scanSide.reset();
+    if (m_node) {
+        m_node->close();
+    }
+    m_node.reset();
+    if (betaStuff::host() == this) {
+        betaStuff::setHost(m_previousReportHost);
+    }
+}
+
+void app::quit(int exitCode) {
+    // Ending is decided once; the reporter's own quit always means a failure.
+    if (!m_exitCode) {
+        m_exitCode = exitCode;
+    }
+    QCoreApplication::exit(*m_exitCode);
+}
+
+void app::showReport(const QString& text) {
+    if (m_environment.showReport) {
+        m_environment.showReport(text);
+        return;
+    }
+    QMessageBox::critical(nullptr, QStringLiteral("Paxtell"), text);
+}
+
+void app::Event_Deactivate() {
+    m_inBackground = true;
+    if (m_prefs && !m_prefs->get(QStringLiteral("showFloaterGloabally")).toBoolean() &&
+        m_theMainWin) {
+        m_theMainWin->setVisible(false);
+    }
+}
+
+void app::Event_Activate() {
+    if (m_prefs && !m_prefs->get(QStringLiteral("showFloaterGloabally")).toBoolean() &&
+        m_theMainWin) {
+        m_theMainWin->setVisible(true);
+    }
+    m_inBackground = false;
+    m_attentionPending = false;
+}
+
+bool app::Event_UnhandledException(const std::exception& failure) {
+    const QString kind = betaStuff::exceptionKindName(failure);
+    if (!isSurvivableKind(kind)) {
+        return false;
+    }
+    if (m_environment.internalErrors) {
+        m_environment.internalErrors->showInternalError(kind);
+    } else {
+        std::fprintf(stderr, "Paxtell: internal error: %s\n", qPrintable(kind));
+    }
+    return true;
+}
+
+QString app::getFolderStorage() {
+    return m_folders->getFolderStorage();
+}
+
+QString app::getFolderData() {
+    return m_folders->getFolderData();
+}
+
+QString app::getDictionaryFolder() const {
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QString resources = programFolder.filePath(QStringLiteral("resources"));
+    return QFileInfo(resources).isDir() ? resources : programFolder.path();
+}
+
+QString app::sharedFolder() const {
+    return PreferencesStuff::preferencesGetOSAppSupportFolder(m_environment.machineFolder);
+}
+
+preferences* app::identity() {
+    return m_identity.get();
+}
+
+std::shared_ptr<const networkInformation> app::machineNetwork() const {
+    return m_environment.network;
+}
+
+void app::playNamedSound(const QString&, qint32) {}
+
+void app::requestAttention() {
+    m_attentionPending = true;
+    if (m_theMainWin) {
+        QApplication::alert(m_theMainWin);
+    }
+}
+
+void app::statusMenusSetup() {}
+
+void app::autoDeleteOldMail() {}
+
+void app::close() {
+    if (m_server) {
+        m_server->close();
+    }
+}
+
+void app::startListening() {
+    if (m_server) {
+        m_server->startListening();
+    }
+}
+
+void app::scanNetwork() {
+    if (m_messenger) {
+        m_messenger->scanNetwork();
+    }
+}
+
+void app::bringToFront() {
+    ProcessDeclares::ProcessShowHideApp(true);
+    if (m_theMainWin) {
+        m_theMainWin->show();
+    }
+    m_inBackground = false;
+    ProcessDeclares::ProcessBringAppToFront();
+}
+
+} // namespace pax

@@ -1,0 +1,236 @@
+#pragma once
+
+#include "app/Menu.h"
+#include "app/ProcessDeclares.h"
+#include "app/appEnvironment.h"
+#include "core/Registration.h"
+#include "core/betaStuff.h"
+#include "messenger/TQmessengerClient.h"
+#include "net/TQnetContext.h"
+#include "net/TQnodeClient.h"
+#include "node/TQnodeContext.h"
+#include "roster/HVstatusListClient.h"
+#include "roster/listeningSideControl.h"
+#include "roster/networkScanRequests.h"
+#include "roster/rosterNotifier.h"
+#include "roster/timerApplication.h"
+#include "storage/prefsClient.h"
+#include "ui/main/WindowLog.h"
+#include "ui/main/windowMain.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace pax {
+
+class autoMailDeleter;
+class bonjourAdapterFactory;
+class HVstatusList;
+class logger;
+class myFactory;
+class PXTmessenger;
+class randomGetter;
+class scanListeningSide;
+class scanStarter;
+class scanTimer;
+class SleepHandler;
+class StorageFolders;
+class TQnode;
+class TQnodeServerFactory;
+class TQserver;
+class userIdentity;
+class VKnetworking;
+class VKprefs;
+class version1Importer;
+
+// The application object: made once, it makes every long-lived object of the program in
+// Event_Open, in the order the rest of the system relies on, owns them for the run and is the
+// context through which the engine, the timers and the windows reach each other.
+class app : public QObject,
+            public prefsClient,
+            public TQnodeClient,
+            public TQmessengerClient,
+            public TQnodeContext,
+            public TQnetContext,
+            public rosterNotifier,
+            public HVstatusListClient,
+            public timerApplication,
+            public listeningSideControl,
+            public networkScanRequests,
+            public betaStuff::ReportHost {
+public:
+    // The program's creator code, which also names its single-copy socket.
+    static inline const QString creatorCode = QStringLiteral("BRCQ");
+    // Fewer ticks than this since the machine started count as a launch at login.
+    static constexpr qint64 loginLaunchTicks = 10800;
+
+    // The program's short version, as peers and the identity file see it.
+    static QString shortVersion();
+
+    explicit app(appEnvironment environment = {});
+    ~app() override;
+    app(const app&) = delete;
+    app& operator=(const app&) = delete;
+
+    // The start-up: makes everything, or ends early (another copy runs, the user cancelled the
+    // name, a failure was reported); see quitRequested.
+    void Event_Open();
+    // Set when the program is to end with exitCode, during start-up or later.
+    bool quitRequested() const { return m_exitCode.has_value(); }
+    int exitCode() const { return m_exitCode.value_or(0); }
+    void quit(int exitCode) override;
+
+    void Event_Activate();
+    void Event_Deactivate();
+    // Before a menu shows: enables the application's items and sets Quit's key.
+    void Event_EnableMenuItems();
+    // A failure that reached the event loop: true when it is one of the kinds the program
+    // survives (the internal-error window names it), false when the program must end.
+    bool Event_UnhandledException(const std::exception& failure);
+
+    // --- folders --------------------------------------------------------------------------------
+    QString getFolderStorage();
+    QString getFolderData();
+    // The program's resources folder, else the program's own folder.
+    QString getDictionaryFolder() const;
+    // Warns when the machine's firewall keeps peers from reaching port.
+    void checkFirewall(qint32 port);
+
+    // --- menu commands ------------------------------------------------------------------------
+    bool _EditPrefs_Action();
+    bool _AppleAbout_Action();
+    bool _HelpLocal_Action();
+    bool _HelpBRCwebsite_Action();
+    bool _HelpDownloadPDF_Action();
+    bool _HelpNewVersion_Action();
+    bool _EditNetworking_Action();
+    bool _EditUsers_Action();
+    bool _FileQuit_Action();
+    bool _HelpSupport_Action();
+    bool _EditStatusList_Action();
+    bool _StatusCustom_Action();
+    bool _EditName_Action();
+
+    // --- prefsClient, TQnodeClient, TQmessengerClient ----------------------------------------
+    void prefChanged(const QString& key, const Variant& newValue, const Variant& oldValue) override;
+    std::shared_ptr<TQencryption> TQnodeClientMakeCrypter(const QString& type,
+                                                          QString& error) override;
+    void TQmessengerClientNewMessage(TQmessage& message, TQenvelope& envelope) override;
+    void TQmessengerClientFolderChanged(qint32 folder) override;
+    void TQmessengerClientMessageChanged(TQenvelope& envelope) override;
+    void TQmessengerClientMessageAddedToFolder(TQenvelope& envelope) override;
+    void TQmessengerClientMessageDeletedFromFolder(const QString& messageID,
+                                                   qint32 folder) override;
+    bool TQmessengerClientCancelAutoDelete(const QStringList& messageIDs) override;
+    void TQmessengerClientNetworkScanFinished() override;
+    void TQmessengerClientNetworkScanStarting() override;
+    void TQmessengerClientChangingMessageStatus(TQenvelope& envelope,
+                                                const QString& newStatus) override;
+
+    // --- contexts of the engine ----------------------------------------------------------------
+    TQnetContext& netContext() override { return *this; }
+    preferences* identity() override;
+    std::shared_ptr<const networkInformation> machineNetwork() const override;
+    const Clock& clock() const override { return *m_clock; }
+    randomGetter& myRandomGetter() override { return *m_random; }
+    QHostAddress bindAddress() const override { return m_environment.bindAddress; }
+
+    void playNamedSound(const QString& sound, qint32 volume) override;
+    bool inBackground() const override { return m_inBackground; }
+    bool attentionPending() const override { return m_attentionPending; }
+    void requestAttention() override;
+
+    void statusMenusSetup() override;
+    void setStartBonjourAfterScan(bool flag) override { startBonjourAfterScan = flag; }
+    void autoDeleteOldMail() override;
+    void close() override;
+    void startListening() override;
+    void scanNetwork() override;
+
+    logger* theLog() override { return m_theLog.get(); }
+    bool quitting() override { return m_quitting; }
+    void showReport(const QString& text) override;
+
+    // --- the objects of the run (null until the start-up made them) ----------------------------
+    VKprefs* prefs() const { return m_prefs.get(); }
+    VKnetworking* networking() const { return m_networking.get(); }
+    userIdentity* identityStore() const { return m_identity.get(); }
+    const std::shared_ptr<preferences>& winStates() const { return m_winStates; }
+    TQnode* node() const { return m_node.get(); }
+    TQserver* server() const { return m_server.get(); }
+    PXTmessenger* messenger() const { return m_messenger.get(); }
+    HVstatusList* statusList() const { return m_statusList.get(); }
+    windowMain* theMainWin() const { return m_theMainWin; }
+    WindowLog* theLogWin() const { return m_theLogWin; }
+    Menu* menuBar() const { return m_menu; }
+    scanTimer* myScanTimer() const { return m_myScanTimer.get(); }
+
+    bool startBonjourAfterScan = false;
+    qint32 currentPrefGroup = 0;
+
+private:
+    // The start-up's steps, in their order.
+    bool openSettings(bool& firstLaunch, QString& startLine);
+    void openNode();
+    void openListeningAndMessenger(bool rebuildStore);
+    void registerForSettings(bool firstLaunch);
+    void openStatusChoices();
+    void giveOwnEntryItsFirstData();
+    void openWindows(const QString& startLine, bool firstLaunch);
+    void startTimers();
+    void hideWhenLaunchedAtLogin();
+    void startMailDeletion();
+    void recordVersion();
+    void makeSoundTable();
+    void makeHidingHandler();
+    void stepDone(const QString& step);
+
+    void makeMenuBar();
+    void bringToFront();
+    QString sharedFolder() const;
+
+    appEnvironment m_environment;
+    const Clock* m_clock;
+    std::unique_ptr<keyboardState> m_ownKeyboard;
+    std::unique_ptr<bonjourAdapterFactory> m_ownBonjour;
+    std::unique_ptr<namePrompt> m_ownNames;
+    std::unique_ptr<alertQuestions> m_ownQuestions;
+    std::unique_ptr<loginItems> m_ownLogin;
+
+    std::unique_ptr<randomGetter> m_random;
+    std::unique_ptr<singleCopy> m_singleCopy;
+    std::shared_ptr<version1Importer> m_importer;
+    std::unique_ptr<StorageFolders> m_folders;
+    std::shared_ptr<myFactory> m_serialFactory;
+    std::shared_ptr<VKprefs> m_prefs;
+    std::unique_ptr<logger> m_theLog;
+    std::shared_ptr<userIdentity> m_identity;
+    std::shared_ptr<VKnetworking> m_networking;
+    std::unique_ptr<TQnode> m_node;
+    std::unique_ptr<TQnodeServerFactory> m_serverFactory;
+    std::shared_ptr<TQserver> m_server;
+    std::unique_ptr<scanListeningSide> m_scanSide;
+    std::shared_ptr<PXTmessenger> m_messenger;
+    std::shared_ptr<HVstatusList> m_statusList;
+    std::shared_ptr<preferences> m_winStates;
+    QPointer<WindowLog> m_theLogWin;
+    QPointer<windowMain> m_theMainWin;
+    QPointer<Menu> m_menu;
+    Registration m_logFieldRegistration;
+    std::unique_ptr<scanTimer> m_myScanTimer;
+    std::unique_ptr<scanStarter> m_myScanStarter;
+    std::shared_ptr<SleepHandler> m_sleeper;
+    std::unique_ptr<autoMailDeleter> m_myAutoMailDeleteTimer;
+
+    betaStuff::ReportHost* m_previousReportHost = nullptr;
+    std::optional<int> m_exitCode;
+    bool m_quitting = false;
+    bool m_inBackground = false;
+    bool m_attentionPending = false;
+};
+
+} // namespace pax

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/Timer.h"
+#include "storage/PreferencesStuff.h"
+
+#include <QHostAddress>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace pax {
+
+class alertQuestions;
+class bonjourAdapterFactory;
+class Clock;
+class keyboardState;
+class loginItems;
+class namePrompt;
+class networkInformation;
+class screenSet;
+
+// Names a runtime failure of one of the kinds the program survives, and lets the user go on.
+class internalErrorWindow {
+public:
+    virtual ~internalErrorWindow() = default;
+    virtual void showInternalError(const QString& kind) = 0;
+};
+
+// Everything at the edges of the machine that the application object reaches: the program
+// passes the real ones (null or empty fields mean the system's own), tests pass fakes. Objects
+// given must outlive the application object.
+struct appEnvironment {
+    const Clock* clock = nullptr;                             // wall time and ticks since boot
+    keyboardState* keyboard = nullptr;                        // the modifier keys held
+    bonjourAdapterFactory* bonjour = nullptr;                 // the Bonjour daemon
+    std::shared_ptr<const networkInformation> network;        // interfaces and broadcast address
+    QHostAddress bindAddress;                                 // null: every interface
+    namePrompt* names = nullptr;                              // the first run's name dialog
+    alertQuestions* questions = nullptr;                      // modal yes/no questions
+    loginItems* login = nullptr;                              // the user's autostart entries
+    internalErrorWindow* internalErrors = nullptr;            // null: a line on standard error
+    std::function<void(const QString&)> showReport;           // empty: a message box
+    std::shared_ptr<const screenSet> screens;                 // null: the desktop's
+    timerDriverFactory timers;                                // empty: the event loop's
+    QString runtimeFolder;                                    // the single copy's; empty: XDG's
+    QString machineFolder = PreferencesStuff::kMachineFolder; // the shared directory's
+    QString applicationFile; // this program, for the login items; empty: the running one
+    std::function<void(const QString&)> stepDone; // hears the start-up's steps as they end
+    QString applicationsFolder; // where version 1's program lies; empty: this program's folder
+};
+
+} // namespace pax

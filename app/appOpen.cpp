@@ -1,0 +1,290 @@
+// The start-up: every long-lived object made in the order the rest of the system relies on.
+
+#include "app/Menu.h"
+#include "app/app.h"
+#include "app/keyboardState.h"
+#include "core/Clock.h"
+#include "core/Exceptions.h"
+#include "core/dateUtilities.h"
+#include "core/listUtilities.h"
+#include "core/logger.h"
+#include "core/randomGetter.h"
+#include "core/reportFailures.h"
+#include "net/TQencryptionStandard.h"
+#include "net/TQserver.h"
+#include "node/TQdestinationList.h"
+#include "node/TQnode.h"
+#include "node/TQnodeServerFactory.h"
+#include "node/nodeLayer.h"
+#include "node/scanListeningSide.h"
+#include "roster/HVstatus.h"
+#include "roster/HVstatusList.h"
+#include "roster/PXTmessenger.h"
+#include "roster/SleepHandlerTimer.h"
+#include "roster/autoMailDeleter.h"
+#include "roster/rosterData.h"
+#include "roster/scanStarter.h"
+#include "roster/scanTimer.h"
+#include "settings/VKnetworking.h"
+#include "settings/VKprefs.h"
+#include "settings/myFactory.h"
+#include "settings/startupItemsState.h"
+#include "settings/startupItemsUtils.h"
+#include "settings/userIdentity.h"
+#include "ui/main/WindowLog.h"
+#include "ui/main/windowMain.h"
+
+#include <QDateTime>
+#include <QDir>
+
+namespace pax {
+
+namespace {
+
+const QString kProgramName = QStringLiteral("Paxtell");
+const QString kVersion = QStringLiteral(PAXTELL_VERSION_TEXT);
+const QString kAppVersionKey = QStringLiteral("appVersion");
+const QString kStartupStateKey = QStringLiteral("startupState");
+
+bool networkSetting(VKnetworking& networking, const char* key) {
+    return networking.get(QString::fromLatin1(key)).toBoolean();
+}
+
+void notifyAll(preferences& store, const QStringList& keys) {
+    for (const QString& key : keys) {
+        store.notifyClients(key);
+    }
+}
+
+void registerFor(preferences& store, prefsClient* client, const QStringList& keys) {
+    for (const QString& key : keys) {
+        store.registerPrefClient(client, key);
+    }
+}
+
+} // namespace
+
+QString app::shortVersion() {
+    return kVersion;
+}
+
+void app::Event_Open() {
+    const bool rebuildStore = m_environment.keyboard->commandKeyDown();
+    m_random = std::make_unique<randomGetter>();
+    m_singleCopy = std::make_unique<singleCopy>(
+        creatorCode, [this] { bringToFront(); }, m_environment.runtimeFolder);
+    if (ProcessDeclares::macProcessSameCreatorRunning(*m_singleCopy)) {
+        quit(0);
+        return;
+    }
+    try {
+        bool firstLaunch = false;
+        QString startLine;
+        if (!openSettings(firstLaunch, startLine)) {
+            quit(0);
+            return;
+        }
+        openNode();
+        openListeningAndMessenger(rebuildStore);
+        registerForSettings(firstLaunch);
+        openStatusChoices();
+        giveOwnEntryItsFirstData();
+        openWindows(startLine, firstLaunch);
+        startTimers();
+        hideWhenLaunchedAtLogin();
+        startMailDeletion();
+        recordVersion();
+    } catch (const std::exception& failure) {
+        betaStuff::betaException(failure, QStringLiteral("app.open"));
+        // A failed start-up never ends as a success.
+        quit(1);
+    }
+}
+
+// Type factory, main settings, log, identity and network settings. False when the user
+// cancelled the name.
+bool app::openSettings(bool& firstLaunch, QString& startLine) {
+    m_serialFactory = myFactory::registerFactory();
+    HVstatus::registerCreator(*m_serialFactory);
+    const QString storageFolder = getFolderStorage();
+    m_prefs = std::make_shared<VKprefs>(storageFolder);
+
+    const QString dataFolder = getFolderData();
+    m_theLog = std::make_unique<logger>(nullptr, m_clock);
+    m_theLog->logLevel = m_prefs->get(QStringLiteral("logLevel")).toInteger();
+    m_theLog->file = QDir(dataFolder).filePath(QStringLiteral("log"));
+    const QDateTime now = QDateTime::currentDateTime();
+    startLine = dateUtilities::shortDate(now) + u' ' + dateUtilities::longTime(now) + u' ' +
+                kProgramName + QStringLiteral(" starting up") + u'\r';
+
+    m_identity = std::make_shared<userIdentity>(dataFolder, *m_environment.names, m_theLog.get());
+    if (m_identity->userCancel()) {
+        return false;
+    }
+    firstLaunch = !m_identity->defined(kAppVersionKey);
+    m_identity->registerPrefClient(this, QStringLiteral("name"));
+
+    // Opening moves a port of the earlier versions to the current one.
+    m_networking = std::make_shared<VKnetworking>(dataFolder);
+    initializeNodeLayer(m_theLog.get());
+    return true;
+}
+
+// The node with its files, cipher and server role.
+void app::openNode() {
+    const QDir dataFolder(getFolderData());
+    TQnodeParameters params(m_identity->get(QStringLiteral("name")).toText(), kVersion);
+    params.useCompression = true;
+    params.port = m_networking->get(QStringLiteral("listenPort")).toInteger();
+    params.realSendToSelf = true;
+    params.attachmentsFolder = dataFolder.filePath(QStringLiteral("attachments"));
+    params.deletedNameFile = dataFolder.filePath(QStringLiteral("deleted names"));
+    params.privateNotesFile = dataFolder.filePath(QStringLiteral("notes"));
+    params.destListFile = QDir(sharedFolder()).filePath(QStringLiteral("Paxtell 2 users"));
+    checkFirewall(params.port);
+
+    m_node = std::make_unique<TQnode>(params, this, *this);
+    if (networkSetting(*m_networking, "useEncryption")) {
+        m_node->setCrypter(std::make_shared<TQencryptionStandard>(
+            m_networking->get(QStringLiteral("netPass")).toText()));
+    }
+    if (networkSetting(*m_networking, "server")) {
+        m_node->myFlagsSet(QStringLiteral("s"));
+    }
+    m_serverFactory = std::make_unique<TQnodeServerFactory>(*m_node, *this, *m_environment.bonjour);
+    m_server =
+        TQserver::create(params.port, *m_node, networkSetting(*m_networking, "useUDPscan"),
+                         networkSetting(*m_networking, "useRendezvous"), *m_serverFactory, *this);
+    m_scanSide = std::make_unique<TQserverScanSide>(*m_server);
+}
+
+// Normally the node listens before the messenger exists; a rebuilt store must be complete before
+// any peer can connect.
+void app::openListeningAndMessenger(bool rebuildStore) {
+    const QString dataFolder = getFolderData();
+    const auto listen = [this] {
+        m_server->startListening();
+        m_networking->registerPrefClient(this, QStringLiteral("listenPort"));
+        stepDone(QStringLiteral("listening"));
+    };
+    if (!rebuildStore) {
+        listen();
+    }
+    m_messenger = TQmessenger::create<PXTmessenger>(dataFolder, *m_node, this, *m_random,
+                                                    m_environment.timers, rebuildStore,
+                                                    rebuildStore ? dataFolder : QString());
+    stepDone(QStringLiteral("messenger"));
+    if (rebuildStore) {
+        listen();
+    }
+    TQscanSources sources;
+    sources.listeningSide = m_scanSide.get();
+    sources.networking = m_networking.get();
+    sources.registerBonjour = [this] { m_server->registerBonjour(); };
+    m_messenger->setScanSources(std::move(sources));
+    m_messenger->setSettingsStores(m_prefs.get(), m_networking.get());
+    m_messenger->setNotifier(this);
+    m_messenger->deleteServerMailAfterDelivery = networkSetting(*m_networking, "serverAutoDelete");
+    m_messenger->loggingLevelUserStatus = 5;
+}
+
+void app::registerForSettings(bool firstLaunch) {
+    registerFor(*m_networking, this,
+                {QStringLiteral("routing"), QStringLiteral("server"),
+                 QStringLiteral("directToServer"), QStringLiteral("maxHops"),
+                 QStringLiteral("useRendezvous"), QStringLiteral("useUDPscan")});
+    notifyAll(*m_networking, {QStringLiteral("routing"), QStringLiteral("directToServer"),
+                              QStringLiteral("maxHops")});
+    registerFor(*m_prefs, this,
+                {QStringLiteral("styleMainWindow"), QStringLiteral("styleFloatingWindow"),
+                 QStringLiteral("sortlast"), kStartupStateKey, QStringLiteral("onlineColor"),
+                 QStringLiteral("offlineUsers"), QStringLiteral("useStatusColoring")});
+    if (firstLaunch) {
+        m_prefs->notifyClients(kStartupStateKey);
+    }
+}
+
+void app::openStatusChoices() {
+    m_statusList = std::make_shared<HVstatusList>(getFolderData(), this);
+    m_statusList->registerPrefClient(this, HVstatusList::choicesKey);
+    m_messenger->setStatusList(m_statusList.get());
+}
+
+// A user who never had roster data starts "In", takes every peer's rumours and offers his
+// choices.
+void app::giveOwnEntryItsFirstData() {
+    TQdestinationList& directory = *m_node->destinationList();
+    const QString me = m_node->myname();
+    const auto own = directory.destination(me);
+    if (!own || own->hasDataMap()) {
+        return;
+    }
+    directory.changeDataNoRefreshSave(me, rosterKeys::status, QStringLiteral("In"),
+                                      rosterDateText(m_clock->utcSeconds()));
+    directory.changeDataNoRefreshSave(me, QStringLiteral("np"), QStringLiteral("1"), QString());
+    const auto order = m_statusList->getOrder();
+    directory.changeData(me, QStringLiteral("c"),
+                         order ? listUtilities::joinList(*order, QStringLiteral(";")) : QString(),
+                         QString());
+}
+
+void app::openWindows(const QString& startLine, bool firstLaunch) {
+    m_winStates =
+        std::make_shared<preferences>(getFolderStorage(), nullptr, QStringLiteral("window states"),
+                                      QStringLiteral("prefs"), QStringLiteral("Preferences"));
+    makeSoundTable();
+
+    m_theLogWin = new WindowLog(m_winStates, m_environment.screens);
+    m_logFieldRegistration = m_theLog->attachEditField(&m_theLogWin->logField());
+    m_theLogWin->logField().appendText(startLine);
+
+    m_theMainWin = new windowMain(m_winStates, m_node->destinationList(), m_environment.screens);
+    makeMenuBar();
+    statusMenusSetup();
+    makeHidingHandler();
+    if (firstLaunch) {
+        m_theMainWin->show();
+    }
+    notifyAll(*m_prefs, {QStringLiteral("sortlast"), QStringLiteral("styleMainWindow"),
+                         QStringLiteral("onlineColor"), QStringLiteral("offlineUsers"),
+                         QStringLiteral("useStatusColoring")});
+}
+
+// Last, once everything their actions use exists.
+void app::startTimers() {
+    const timerDriverFactory& timers = m_environment.timers;
+    m_myScanTimer = std::make_unique<scanTimer>(*m_networking, *this, *m_clock, timers);
+    notifyAll(*m_networking,
+              {QStringLiteral("scheduleScan"), QStringLiteral("scheduleScanTimelength"),
+               QStringLiteral("scheduleScanTimeUnit")});
+    startBonjourAfterScan = true;
+    m_myScanStarter = std::make_unique<scanStarter>(*this, timers);
+    m_sleeper = SleepHandlerTimer::create(*this, *this, *this, *m_clock, timers);
+}
+
+void app::hideWhenLaunchedAtLogin() {
+    const auto state = m_prefs->get(kStartupStateKey).objectAs<startupItemsState>();
+    if (state && state->launch && state->inBackground && m_clock->ticks() < loginLaunchTicks) {
+        m_inBackground = true;
+        ProcessDeclares::ProcessShowHideApp(false);
+    }
+}
+
+void app::startMailDeletion() {
+    m_myAutoMailDeleteTimer = std::make_unique<autoMailDeleter>(*this, m_environment.timers);
+    stepDone(QStringLiteral("timers"));
+}
+
+void app::stepDone(const QString& step) {
+    if (m_environment.stepDone) {
+        m_environment.stepDone(step);
+    }
+}
+
+void app::recordVersion() {
+    if (m_identity->get(kAppVersionKey).toText() != kVersion) {
+        m_identity->setSave(kAppVersionKey, Variant(kVersion));
+    }
+}
+
+} // namespace pax

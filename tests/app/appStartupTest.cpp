@@ -1,0 +1,207 @@
+#include "tests/app/AppFixture.h"
+
+#include "core/Exceptions.h"
+#include "net/TQserver.h"
+#include "net/listener.h"
+#include "node/TQdestinationList.h"
+#include "node/TQnode.h"
+#include "roster/PXTmessenger.h"
+#include "roster/nameListPushTimer.h"
+#include "settings/VKprefs.h"
+#include "settings/startupItemsState.h"
+#include "settings/userIdentity.h"
+#include "ui/main/windowMain.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTreeWidget>
+
+namespace pax::testing {
+namespace {
+
+using AppStartup = AppFixture;
+
+QStringList filesUnder(const QString& folder) {
+    QStringList found;
+    QDirIterator walk(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        found.append(walk.next());
+    }
+    found.sort();
+    return found;
+}
+
+TEST_F(AppStartup, FirstStartMakesEveryFilePrivateListensAndShowsTheRoster) {
+    app& program = start();
+    ASSERT_FALSE(program.quitRequested());
+    EXPECT_EQ(names.asked, 1);
+    const QDir data(dataFolder()), storage(storageFolder());
+    for (const QString& file :
+         {storage.filePath(QStringLiteral("Preferences/preferences")),
+          storage.filePath(QStringLiteral("Preferences/window states")),
+          data.filePath(QStringLiteral("identity")), data.filePath(QStringLiteral("networking")),
+          data.filePath(QStringLiteral("status list")),
+          storage.filePath(QStringLiteral("Paxtell 2 users"))}) {
+        EXPECT_TRUE(QFileInfo::exists(file)) << qPrintable(file);
+    }
+    for (const QString& path : filesUnder(storageFolder())) {
+        const QFileInfo info(path);
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_EQ(info.permissions() & others, QFileDevice::Permissions()) << qPrintable(path);
+    }
+    ASSERT_TRUE(program.server()->listenerIP());
+    EXPECT_TRUE(program.server()->listenerIP()->isListening());
+    EXPECT_EQ(program.node()->port(), port);
+    EXPECT_TRUE(program.theMainWin()->isVisible());
+    EXPECT_EQ(steps, QStringList({"listening", "messenger", "timers"}));
+}
+
+TEST_F(AppStartup, FirstLaunchGivesTheOwnEntryItsFirstDataAndALaterStartChangesNone) {
+    start();
+    const auto own = [this] { return program->node()->destinationList()->destination("Ann"); };
+    EXPECT_EQ(own()->getData("+t"), "In");
+    EXPECT_EQ(own()->getData("+d"), QString::number(clock.utcSeconds()));
+    EXPECT_EQ(own()->getData("np"), "1");
+    EXPECT_EQ(own()->getData("c"), "In;Out;Vacation");
+    program->node()->destinationList()->changeData("Ann", "+t", "Out", "1700000500");
+    const QString identityFile = QDir(dataFolder()).filePath("identity");
+    const QDateTime versionSaved = QFileInfo(identityFile).lastModified();
+    stop();
+
+    clock.advanceSeconds(3600);
+    start();
+    EXPECT_EQ(names.asked, 1);
+    EXPECT_EQ(own()->getData("+t"), "Out");
+    EXPECT_EQ(own()->getData("+d"), "1700000500");
+    EXPECT_EQ(program->identityStore()->get("appVersion").toText(), app::shortVersion());
+    EXPECT_EQ(QFileInfo(identityFile).lastModified(), versionSaved);
+}
+
+TEST_F(AppStartup, CancellingTheNameEndsWithZeroAndWritesNoNodeFiles) {
+    names.name.clear();
+    app& program = start();
+    EXPECT_TRUE(program.quitRequested());
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.node(), nullptr);
+    const QDir data(dataFolder()), storage(storageFolder());
+    for (const QString& file : {data.filePath("identity"), data.filePath("status list"),
+                                storage.filePath("Paxtell 2 users")}) {
+        EXPECT_FALSE(QFileInfo::exists(file)) << qPrintable(file);
+    }
+}
+
+TEST_F(AppStartup, RebuildRoadMakesTheWholeMessengerBeforeListening) {
+    keys.command = true;
+    app& program = start();
+    EXPECT_EQ(steps, QStringList({"messenger", "listening", "timers"}));
+    EXPECT_TRUE(program.messenger()->myNameListPushTimer);
+    EXPECT_TRUE(program.server()->listenerIP()->isListening());
+}
+
+TEST_F(AppStartup, TheFirstScanStartsOneSecondAfterStartUp) {
+    app& program = start();
+    EXPECT_FALSE(program.messenger()->scanner());
+    bool fired = false;
+    for (std::size_t i = 0; i < timers.count(); ++i) {
+        auto& driver = timers.at(i);
+        if (driver.armed && !driver.repeating && driver.periodMs == 1000) {
+            driver.fire();
+            fired = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(fired);
+    EXPECT_TRUE(program.messenger()->scanner());
+    EXPECT_TRUE(program.theMainWin()->scanning());
+}
+
+TEST_F(AppStartup, LaunchAtLoginHidesOnlyShortlyAfterTheMachineStarted) {
+    struct Case {
+        bool launch, inBackground;
+        qint64 secondsSinceBoot;
+        bool hidden;
+    };
+    for (const Case& c : {Case{true, true, 179, true}, Case{true, true, 180, false},
+                          Case{true, false, 10, false}, Case{false, true, 10, false}}) {
+        SCOPED_TRACE(c.secondsSinceBoot);
+        {
+            VKprefs prefs(storageFolder());
+            prefs.setSave("startupState",
+                          Variant(std::make_shared<startupItemsState>(c.launch, c.inBackground)));
+        }
+        clock = FakeClock();
+        clock.advanceSeconds(c.secondsSinceBoot);
+        app& program = start();
+        EXPECT_EQ(program.inBackground(), c.hidden);
+        EXPECT_EQ(program.theMainWin()->isVisible(), !c.hidden);
+        stop();
+    }
+}
+
+TEST_F(AppStartup, DeactivationHidesTheRosterOnlyWhenItMayNotFloat) {
+    app& program = start();
+    program.requestAttention();
+    program.Event_Deactivate();
+    EXPECT_TRUE(program.inBackground());
+    EXPECT_TRUE(program.theMainWin()->isVisible());
+    program.Event_Activate();
+    EXPECT_FALSE(program.inBackground());
+    EXPECT_FALSE(program.attentionPending());
+
+    program.prefs()->set("showFloaterGloabally", Variant(false));
+    program.Event_Deactivate();
+    EXPECT_FALSE(program.theMainWin()->isVisible());
+    program.Event_Activate();
+    EXPECT_TRUE(program.theMainWin()->isVisible());
+}
+
+TEST_F(AppStartup, MenusAreEnabledAndQuitTakesOptionWhileBothKeysAreHeld) {
+    app& program = start();
+    QAction* quitItem = program.menuBar()->item("FileQuit");
+    ASSERT_TRUE(quitItem);
+    program.menuBar()->item("EditUsers")->setEnabled(false);
+    keys.command = keys.option = true;
+    program.Event_EnableMenuItems();
+    EXPECT_EQ(quitItem->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Q));
+    EXPECT_TRUE(program.menuBar()->item("EditUsers")->isEnabled());
+    keys.option = false;
+    program.Event_EnableMenuItems();
+    EXPECT_EQ(quitItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (const char* name : {"StatusCustom", "EditStatusList"}) {
+        EXPECT_TRUE(program.menuBar()->item(name)) << name;
+    }
+}
+
+TEST_F(AppStartup, SixKindsOfFailureAreSurvivedAndOthersAreNot) {
+    app& program = start();
+    EXPECT_TRUE(program.Event_UnhandledException(KeyNotFoundException("missing")));
+    EXPECT_TRUE(program.Event_UnhandledException(NilObjectException("nil")));
+    EXPECT_FALSE(program.Event_UnhandledException(StackOverflowException("deep")));
+    EXPECT_FALSE(program.Event_UnhandledException(userCancelException()));
+    EXPECT_EQ(internalErrors.kinds, QStringList({"KeyNotFoundException", "NilObjectException"}));
+}
+
+TEST_F(AppStartup, TheRosterListsEveryUserAndFollowsTheDirectory) {
+    app& program = start();
+    TQdestinationList& directory = *program.node()->destinationList();
+    directory.addTCPIP("Ben", "127.0.0.2", true, QString(), "2.0.0", QString(), true);
+    directory.refreshStatusClients(QString());
+    QTreeWidget* users = program.theMainWin()->users();
+    ASSERT_EQ(users->topLevelItemCount(), 2);
+    EXPECT_EQ(users->findItems("Ben", Qt::MatchExactly).size(), 1);
+}
+
+TEST_F(AppStartup, AFailureDuringStartUpIsReportedAndEndsWithAFailureCode) {
+    // A folder where the main settings file belongs cannot be read as settings.
+    QDir().mkpath(QDir(storageFolder()).filePath("Preferences/preferences"));
+    app& program = start();
+    EXPECT_TRUE(program.quitRequested());
+    EXPECT_NE(program.exitCode(), 0);
+}
+
+} // namespace
+} // namespace pax::testing
