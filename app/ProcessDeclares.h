@@ -28,10 +28,11 @@ public:
     singleCopy(const singleCopy&) = delete;
     singleCopy& operator=(const singleCopy&) = delete;
 
-    // True when another copy runs: it has been asked to come to the front (the answer waits at
-    // most 2 s). False when this copy is now the first and listens.
-    // Asked once; later calls give the same answer. A folder that other accounts could reach, or
-    // a socket that cannot be set up, is reported on stderr and counts as no other copy.
+    // True when another copy runs: it answered and was asked to come to the front, or it holds
+    // the lock without answering (it is starting, or stuck); the answer comes within 2 s and a
+    // later copy creates or changes no file. False when this copy is the first: it holds the lock
+    // and listens, or runs unguarded because the folder is not safe or no socket can be made
+    // (reported on stderr). Asked once; later calls give the same answer.
     bool otherCopyRunning();
 
     // The account at the other end of a connected local socket; -1 when it cannot be told.

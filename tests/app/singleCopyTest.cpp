@@ -117,6 +117,16 @@ TEST_F(SingleCopy, ALiveLockHolderThatDoesNotAnswerCountsAsRunning) {
     EXPECT_EQ(folderState(folder.path()), before);
 }
 
+// A first copy that cannot listen still runs; it keeps the lock, so later copies end rather than
+// start a second unguarded one.
+TEST_F(SingleCopy, AFirstCopyThatCannotListenRunsAndKeepsLaterOnesOut) {
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("paxtell-BRCQ.socket")));
+    auto first = copy(firstRaised);
+    EXPECT_FALSE(first->otherCopyRunning());
+    auto later = copy(laterRaised);
+    EXPECT_TRUE(later->otherCopyRunning());
+}
+
 TEST_F(SingleCopy, AClientThatDoesNotSayTheWordIsDroppedWithoutRaising) {
     struct Case {
         const char* name;
