@@ -6,6 +6,7 @@
 
 namespace pax {
 
+class Files;
 class alertQuestions;
 class loginItems;
 
@@ -28,6 +29,11 @@ public:
     void turnOffOldAutoLaunch(const QString& version1Folder);
 
 private:
+    void copyVersion1(const QString& version1Folder, const QString& storageFolder);
+    // "Paxtell Users" to "Paxtell 2 users" in the shared folder; an existing copy is kept.
+    void copyDirectoryFile(Files& files, const QString& version1Folder,
+                           const QString& storageFolder) const;
+
     alertQuestions& m_questions;
     loginItems& m_login;
     QString m_sharedFolder;
