@@ -6,6 +6,7 @@
 
 namespace pax {
 
+class Files;
 class alertQuestions;
 class loginItems;
 
@@ -20,7 +21,9 @@ public:
                      QString applicationsFolder);
 
     // Asks; on "Yes" copies the directory file and the version-1 folder and adjusts the copied
-    // identity and network settings. Either way version 1 stops starting at login.
+    // identity and network settings. Either way version 1 stops starting at login. Copies are
+    // files 0600 and folders 0700, links are not followed, an existing "Paxtell 2 users" is kept,
+    // and a copy that fails does not stop the rest.
     bool importVersion1(const QString& version1Folder, const QString& storageFolder) override;
 
     // Version 1's "startupState" becomes launch off, background off, and its program leaves the
@@ -28,6 +31,11 @@ public:
     void turnOffOldAutoLaunch(const QString& version1Folder);
 
 private:
+    void copyVersion1(const QString& version1Folder, const QString& storageFolder);
+    // "Paxtell Users" to "Paxtell 2 users" in the shared folder; an existing copy is kept.
+    void copyDirectoryFile(Files& files, const QString& version1Folder,
+                           const QString& storageFolder) const;
+
     alertQuestions& m_questions;
     loginItems& m_login;
     QString m_sharedFolder;
