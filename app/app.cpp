@@ -8,6 +8,7 @@
 #include "core/Exceptions.h"
 #include "core/logger.h"
 #include "core/randomGetter.h"
+#include "core/reportFailures.h"
 #include "net/TQserver.h"
 #include "node/QtNetworkInformation.h"
 #include "node/TQnode.h"
@@ -149,12 +150,18 @@ app::~app() {
     }
 }
 
-void app::quit(int exitCode) {
-    // Ending is decided once; the reporter's own quit always means a failure.
+void app::endRun(int exitCode) {
     if (!m_exitCode) {
         m_exitCode = exitCode;
     }
     QCoreApplication::exit(*m_exitCode);
+}
+
+void app::quit(int exitCode) {
+    endRun(exitCode == 0 ? 1 : exitCode);
+    if (m_opening) {
+        throw EndException("the start-up ends after a reported failure");
+    }
 }
 
 void app::showReport(const QString& text) {

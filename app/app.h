@@ -82,6 +82,10 @@ public:
     // Set when the program is to end with exitCode, during start-up or later.
     bool quitRequested() const { return m_exitCode.has_value(); }
     int exitCode() const { return m_exitCode.value_or(0); }
+    // The first request decides the code; the event loops end with it.
+    void endRun(int exitCode);
+    // The exception reporter's: it ends the program only after a failure, so never with 0.
+    // During the start-up it also ends the start-up, as an EndException.
     void quit(int exitCode) override;
 
     void Event_Activate();
@@ -229,6 +233,7 @@ private:
     betaStuff::ReportHost* m_previousReportHost = nullptr;
     std::optional<int> m_exitCode;
     bool m_quitting = false;
+    bool m_opening = false;
     bool m_inBackground = false;
     bool m_attentionPending = false;
 };

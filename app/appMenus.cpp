@@ -98,7 +98,7 @@ bool app::_EditName_Action() {
 
 // Until the orderly shutdown exists, Quit ends the program at once.
 bool app::_FileQuit_Action() {
-    quit(0);
+    endRun(0);
     return true;
 }
 

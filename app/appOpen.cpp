@@ -74,14 +74,16 @@ void app::Event_Open() {
     m_singleCopy = std::make_unique<singleCopy>(
         creatorCode, [this] { bringToFront(); }, m_environment.runtimeFolder);
     if (ProcessDeclares::macProcessSameCreatorRunning(*m_singleCopy)) {
-        quit(0);
+        endRun(0);
         return;
     }
     try {
         bool firstLaunch = false;
         QString startLine;
+        m_opening = true;
         if (!openSettings(firstLaunch, startLine)) {
-            quit(0);
+            m_opening = false;
+            endRun(0);
             return;
         }
         openNode();
@@ -94,10 +96,14 @@ void app::Event_Open() {
         hideWhenLaunchedAtLogin();
         startMailDeletion();
         recordVersion();
+        m_opening = false;
+    } catch (const EndException&) {
+        m_opening = false; // a failure inside a step was reported and ended the run
     } catch (const std::exception& failure) {
         betaStuff::betaException(failure, QStringLiteral("app.open"));
-        // A failed start-up never ends as a success.
-        quit(1);
+        m_opening = false;
+        // A failed start-up never ends as a success, whatever the reporter did.
+        endRun(1);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/alertQuestions.h"
 #include "app/app.h"
 #include "app/keyboardState.h"
+#include "core/Exceptions.h"
 #include "platform/loginItems.h"
 #include "platform/privateFolder.h"
 #include "settings/VKnetworking.h"
@@ -36,6 +37,9 @@ class ScriptedNames : public namePrompt {
 public:
     bool askForName(QString& proposed, const QString&) override {
         ++asked;
+        if (fail) {
+            throw NilObjectException("no dialog");
+        }
         if (name.isEmpty()) {
             return false;
         }
@@ -44,6 +48,7 @@ public:
     }
     QString name = QStringLiteral("Ann");
     int asked = 0;
+    bool fail = false;
 };
 
 class ScriptedQuestions : public alertQuestions {
@@ -102,6 +107,8 @@ protected:
             environmentVariables.set(name, folder.toLocal8Bit());
         }
         network->addAddress("127.0.0.1", "255.0.0.0");
+        // The machine has been up an hour: no start counts as a launch at login.
+        clock.advanceSeconds(3600);
         port = freePort();
         // The settings a user had before: the port, so tests running side by side never share it.
         makePrivateFolder(dataFolder());

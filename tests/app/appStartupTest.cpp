@@ -196,11 +196,14 @@ TEST_F(AppStartup, TheRosterListsEveryUserAndFollowsTheDirectory) {
 }
 
 TEST_F(AppStartup, AFailureDuringStartUpIsReportedAndEndsWithAFailureCode) {
-    // A folder where the main settings file belongs cannot be read as settings.
-    QDir().mkpath(QDir(storageFolder()).filePath("Preferences/preferences"));
+    names.fail = true;
     app& program = start();
     EXPECT_TRUE(program.quitRequested());
     EXPECT_NE(program.exitCode(), 0);
+    // The identity store reports the failure itself; the start-up goes no further.
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith("NilObjectException in ")) << qPrintable(reports[0]);
+    EXPECT_EQ(program.node(), nullptr);
 }
 
 } // namespace
