@@ -2,8 +2,15 @@
 // each as <folder>/<name>.png, so a person can look at them as a desktop user would. Run it
 // through scripts/screenshots.sh, which gives it a virtual X display.
 
+#include "core/logger.h"
+#include "net/TQstuff.h"
+#include "node/TQdestinationList.h"
 #include "settings/widgets/winStateWindow.h"
 #include "storage/preferences.h"
+#include "tests/net/FakeNode.h"
+#include "ui/main/WindowLog.h"
+#include "ui/main/plainNamePrompt.h"
+#include "ui/main/windowMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +41,47 @@ std::unique_ptr<QWidget> stateWindowWithText(const std::shared_ptr<preferences>&
     return window;
 }
 
+// Keeps the system log out of the pictures' runs.
+class SilentSystemLog : public SystemLog {
+public:
+    void write(const QString&) override {}
+};
+
+// A directory of three users in a temporary folder, two of them available.
+class SampleDirectory {
+public:
+    SampleDirectory(logger& log, const QString& folder) {
+        TQdestination::registerCreator(*TQNinitializeNetworking(&log));
+        node.name = QStringLiteral("Oli Baker");
+        const QDir in(folder);
+        directory = std::make_unique<TQdestinationList>(
+            in.filePath(QStringLiteral("users")), in.filePath(QStringLiteral("deleted names")),
+            in.filePath(QStringLiteral("notes")), &node);
+        const std::pair<QString, bool> users[] = {{QStringLiteral("Ann Smith"), true},
+                                                  {QStringLiteral("Ben Jones"), false},
+                                                  {QStringLiteral("Cal Miller"), true}};
+        int host = 2;
+        for (const auto& [name, available] : users) {
+            directory->addTCPIP(name, QStringLiteral("127.0.0.%1").arg(host++), available,
+                                QString(), QStringLiteral("2.0.1"), QString(), true);
+        }
+    }
+
+    testing::FakeNode node;
+    std::unique_ptr<TQdestinationList> directory;
+};
+
+std::unique_ptr<QWidget> logWindowWithLines(const std::shared_ptr<preferences>& states,
+                                            logger& log) {
+    auto window = std::make_unique<WindowLog>(states);
+    const Registration attached = log.attachEditField(&window->logField());
+    log.log(4, QString(), QStringLiteral("Paxtell starting up"));
+    log.log(4, QStringLiteral("TQserver"), QStringLiteral("listening on port 23142"));
+    log.log(4, QStringLiteral("UDPnotifier"), QStringLiteral("hello from Ann Smith"));
+    log.log(3, QStringLiteral("TQsendConn"), QStringLiteral("Ben Jones: connection refused"));
+    return window;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -44,8 +92,22 @@ int main(int argc, char** argv) {
     auto states = std::make_shared<preferences>(
         home.path(), nullptr, QStringLiteral("window states"), QStringLiteral("prefs"), QString());
 
+    SilentSystemLog systemLog;
+    logger log(&systemLog);
+    log.logLevel = 6;
+    SampleDirectory sample(log, home.path());
+
     const std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> windows = {
         {QStringLiteral("winStateWindow"), [&] { return stateWindowWithText(states); }},
+        {QStringLiteral("namePrompt"),
+         [] { return std::make_unique<plainNameDialog>(QStringLiteral("Oli Baker"), QString()); }},
+        {QStringLiteral("windowMain"),
+         [&] {
+             auto window = std::make_unique<windowMain>(states, sample.directory.get());
+             window->setScanning(true);
+             return window;
+         }},
+        {QStringLiteral("WindowLog"), [&] { return logWindowWithLines(states, log); }},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {

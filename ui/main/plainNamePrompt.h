@@ -2,6 +2,11 @@
 
 #include "settings/namePrompt.h"
 
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace pax {
@@ -16,6 +21,30 @@ public:
 
 private:
     QWidget* m_parent;
+};
+
+// The dialog itself. OK is enabled only while the field holds more than spaces and no ";" or
+// "|" (they separate names in the lists peers exchange), which the field also refuses as typed.
+class plainNameDialog : public QDialog {
+public:
+    // An empty title: the welcome mode, titled "Welcome" with the welcome text.
+    plainNameDialog(const QString& name, const QString& title, QWidget* parent = nullptr);
+
+    // The field's text without leading and trailing spaces.
+    QString enteredName() const;
+
+    QLineEdit* nameField() const { return m_name; }
+    QLabel* welcomeText() const { return m_welcome; } // hidden in rename mode
+    QPushButton* okButton() const { return m_ok; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+private:
+    void enableOk();
+
+    QLabel* m_welcome = nullptr;
+    QLineEdit* m_name = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
 };
 
 } // namespace pax

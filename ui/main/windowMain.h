@@ -9,6 +9,8 @@
 class QLabel;
 class QMenuBar;
 class QTreeWidget;
+class QTreeWidgetItem;
+class QVBoxLayout;
 
 namespace pax {
 
@@ -30,7 +32,8 @@ public:
 
     // Follows another directory (null: none), refilling the list.
     void setDirectory(TQdestinationList* directory);
-    // The window takes the menu bar and shows it above the list.
+    // The window takes the menu bar and shows it above the list; a previous one is hidden and
+    // stays the window's.
     void setMenuBar(QMenuBar* menuBar);
     // Shows or hides the label "scanning".
     void setScanning(bool scanning);
@@ -44,12 +47,17 @@ public:
     void destinationStatusRefresh(TQdestinationList& list, const QString& name) override;
 
 private:
+    void buildControls();
     void refill();
+    void addRow(const QString& name, bool available);
+    void showAvailability(QTreeWidgetItem& row, bool available) const;
+    QTreeWidgetItem* rowOf(const QString& name) const;
 
     TQdestinationList* m_directory = nullptr;
     Registration m_registration;
     QTreeWidget* m_users = nullptr;
     QLabel* m_scanning = nullptr;
+    QVBoxLayout* m_layout = nullptr;
 };
 
 } // namespace pax
