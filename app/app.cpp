@@ -154,7 +154,11 @@ void app::endRun(int exitCode) {
     if (!m_exitCode) {
         m_exitCode = exitCode;
     }
-    QCoreApplication::exit(*m_exitCode);
+    if (m_environment.endEventLoops) {
+        m_environment.endEventLoops(*m_exitCode);
+    } else {
+        QCoreApplication::exit(*m_exitCode);
+    }
 }
 
 void app::quit(int exitCode) {

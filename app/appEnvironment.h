@@ -41,6 +41,7 @@ struct appEnvironment {
     loginItems* login = nullptr;                              // the user's autostart entries
     internalErrorWindow* internalErrors = nullptr;            // null: a line on standard error
     std::function<void(const QString&)> showReport;           // empty: a message box
+    std::function<void(int)> endEventLoops;                   // empty: QCoreApplication::exit
     std::shared_ptr<const screenSet> screens;                 // null: the desktop's
     timerDriverFactory timers;                                // empty: the event loop's
     QString runtimeFolder;                                    // the single copy's; empty: XDG's

@@ -128,6 +128,8 @@ protected:
         made.login = &login;
         made.internalErrors = &internalErrors;
         made.showReport = [this](const QString& text) { reports.append(text); };
+        // Qt remembers an exit asked for outside a loop and ends the next loop at once.
+        made.endEventLoops = [](int) {};
         made.timers = timers.factory();
         made.runtimeFolder = runtimeFolder();
         made.machineFolder = QDir(home.path()).filePath(QStringLiteral("no machine folder"));

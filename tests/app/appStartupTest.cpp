@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace pax::testing {
@@ -92,6 +93,22 @@ TEST_F(AppStartup, CancellingTheNameEndsWithZeroAndWritesNoNodeFiles) {
                                 storage.filePath("Paxtell 2 users")}) {
         EXPECT_FALSE(QFileInfo::exists(file)) << qPrintable(file);
     }
+}
+
+TEST_F(AppStartup, ASecondCopyEndsWithZeroTouchingNothingAndTheFirstComesBackToTheFront) {
+    app& first = start();
+    ProcessDeclares::ProcessShowHideApp(false);
+    ASSERT_FALSE(first.theMainWin()->isVisible());
+    const QStringList filesBefore = filesUnder(home.path());
+
+    app second(environment());
+    second.Event_Open();
+    EXPECT_TRUE(second.quitRequested());
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.node(), nullptr);
+    EXPECT_EQ(filesUnder(home.path()), filesBefore);
+    QTRY_VERIFY(first.theMainWin()->isVisible());
+    EXPECT_FALSE(first.inBackground());
 }
 
 TEST_F(AppStartup, RebuildRoadMakesTheWholeMessengerBeforeListening) {

@@ -1,6 +1,9 @@
 #include "ui/main/windowMain.h"
 
+#include "core/reportFailures.h"
+
 #include "node/TQdestinationList.h"
+#include "storage/preferences.h"
 #include "ui/main/designedPlace.h"
 
 #include <QHBoxLayout>
@@ -24,7 +27,7 @@ constexpr int kAvailabilityColumn = 1;
 
 windowMain::windowMain(std::shared_ptr<preferences> winStates, TQdestinationList* directory,
                        std::shared_ptr<const screenSet> screens, QWidget* parent)
-    : winStateWindow(std::move(screens), parent) {
+    : winStateWindow(std::move(screens), parent), m_winStates(winStates) {
     setWindowTitle(QStringLiteral("Paxtell"));
     setMinimumSize(400, 80);
     buildControls();
@@ -34,6 +37,25 @@ windowMain::windowMain(std::shared_ptr<preferences> winStates, TQdestinationList
 }
 
 windowMain::~windowMain() = default;
+
+void windowMain::showEvent(QShowEvent* event) {
+    winStateWindow::showEvent(event);
+    rememberVisibility(true);
+}
+
+void windowMain::closeEvent(QCloseEvent* event) {
+    winStateWindow::closeEvent(event);
+    rememberVisibility(false);
+}
+
+void windowMain::rememberVisibility(bool visible) {
+    if (!myState() || myState()->visible == visible) {
+        return;
+    }
+    myState()->visible = visible;
+    reportFailures(QStringLiteral("windowMain.rememberVisibility"),
+                   [this] { m_winStates->save(); });
+}
 
 void windowMain::buildControls() {
     m_users = new QTreeWidget(this);

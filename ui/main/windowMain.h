@@ -46,13 +46,22 @@ public:
     void destinationStatusChanged(const QString& name, const QString& status) override;
     void destinationStatusRefresh(TQdestinationList& list, const QString& name) override;
 
+protected:
+    // The window's visibility is the user's: shown, it comes back shown at the next start; closed,
+    // it stays hidden. The program hiding it (at login, in the background) or ending records
+    // nothing.
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void rememberVisibility(bool visible);
     void buildControls();
     void refill();
     void addRow(const QString& name, bool available);
     void showAvailability(QTreeWidgetItem& row, bool available) const;
     QTreeWidgetItem* rowOf(const QString& name) const;
 
+    std::shared_ptr<preferences> m_winStates;
     TQdestinationList* m_directory = nullptr;
     Registration m_registration;
     QTreeWidget* m_users = nullptr;
