@@ -8,6 +8,7 @@
 #include "platform/privateFolder.h"
 #include "settings/VKnetworking.h"
 #include "settings/namePrompt.h"
+#include "tests/net/LoopbackNode.h"
 #include "tests/node/FakeBonjourAdapters.h"
 #include "tests/node/FakeNetworkInformation.h"
 #include "tests/support/FakeClock.h"
@@ -15,8 +16,6 @@
 #include "tests/support/ScopedEnvironment.h"
 
 #include <QDir>
-#include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -86,16 +85,7 @@ public:
 class AppFixture : public ::testing::Test {
 public:
     // A port nobody listens on, below the range the kernel hands out for outgoing connections.
-    static quint16 freePort() {
-        for (int attempt = 0; attempt < 1000; ++attempt) {
-            const auto candidate = quint16(QRandomGenerator::global()->bounded(20000, 32768));
-            QTcpServer probe;
-            if (probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), candidate)) {
-                return candidate;
-            }
-        }
-        return 0;
-    }
+    static quint16 freePort() { return LoopbackNode::freePort(); }
 
 protected:
     AppFixture() {
