@@ -100,8 +100,8 @@ void app::Event_Open() {
     } catch (const EndException&) {
         m_opening = false; // a failure inside a step was reported and ended the run
     } catch (const std::exception& failure) {
+        m_opening = false; // the report ends the run, not this handler
         betaStuff::betaException(failure, QStringLiteral("app.open"));
-        m_opening = false;
         // A failed start-up never ends as a success, whatever the reporter did.
         endRun(1);
     }

@@ -223,5 +223,19 @@ TEST_F(AppStartup, AFailureDuringStartUpIsReportedAndEndsWithAFailureCode) {
     EXPECT_EQ(program.node(), nullptr);
 }
 
+TEST_F(AppStartup, AFailureOfTheSequenceItselfIsReportedAsTheStartUps) {
+    auto made = environment();
+    made.stepDone = [](const QString& step) {
+        if (step == "messenger") {
+            throw KeyNotFoundException("lost");
+        }
+    };
+    program = std::make_unique<app>(made);
+    program->Event_Open();
+    EXPECT_EQ(reports, QStringList({"KeyNotFoundException in app.open:  lost"}));
+    EXPECT_NE(program->exitCode(), 0);
+    EXPECT_FALSE(program->theMainWin());
+}
+
 } // namespace
 } // namespace pax::testing
