@@ -2,8 +2,13 @@
 
 #include "app/Menu.h"
 #include "app/alertQuestions.h"
+#include "app/bundleResources.h"
 #include "app/keyboardState.h"
+#include "app/sounds.h"
 #include "app/version1Importer.h"
+#include "app/windowTQinternalError.h"
+#include "controls/hidingHandler.h"
+#include "controls/notification.h"
 #include "core/Clock.h"
 #include "core/Exceptions.h"
 #include "core/logger.h"
@@ -36,8 +41,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
-
-#include <cstdio>
 
 namespace pax {
 
@@ -90,6 +93,17 @@ app::app(appEnvironment environment)
         }
         m_environment.login = m_ownLogin.get();
     }
+    if (!m_environment.player) {
+        m_ownPlayer = makeCanberraPlayer();
+        m_environment.player = m_ownPlayer.get();
+    }
+    if (!m_environment.attention) {
+        m_ownAttention = std::make_unique<qtAttentionRequests>();
+        m_environment.attention = m_ownAttention.get();
+    }
+    if (m_environment.resourceRoot.isEmpty()) {
+        m_environment.resourceRoot = QStringLiteral(":/resources");
+    }
     if (m_environment.applicationFile.isEmpty()) {
         m_environment.applicationFile = QCoreApplication::applicationFilePath();
     }
@@ -121,6 +135,8 @@ app::~app() {
     m_myScanStarter.reset();
     m_myScanTimer.reset();
     m_logFieldRegistration = Registration();
+    m_notify.reset();
+    m_myHidingHandler.reset();
     delete m_theMainWin.data();
     delete m_theLogWin.data();
     if (m_identity) {
@@ -190,7 +206,7 @@ void app::Event_Activate() {
         m_theMainWin->setVisible(true);
     }
     m_inBackground = false;
-    m_attentionPending = false;
+    m_notify.reset(); // withdraws the request
 }
 
 bool app::Event_UnhandledException(const std::exception& failure) {
@@ -200,9 +216,10 @@ bool app::Event_UnhandledException(const std::exception& failure) {
     }
     if (m_environment.internalErrors) {
         m_environment.internalErrors->showInternalError(kind);
-    } else {
-        std::fprintf(stderr, "Paxtell: internal error: %s\n", qPrintable(kind));
+        return true;
     }
+    windowTQinternalError window([this](int code) { endRun(code); }, resources().logoSmall());
+    window.init(kind);
     return true;
 }
 
@@ -232,12 +249,29 @@ std::shared_ptr<const networkInformation> app::machineNetwork() const {
     return m_environment.network;
 }
 
-void app::playNamedSound(const QString&, qint32) {}
+bundleResources& app::resources() {
+    if (!m_resources) {
+        // The built-in sound is written where only this user can read it.
+        m_resources = std::make_unique<bundleResources>(
+            m_environment.resourceRoot,
+            QDir(getFolderData()).filePath(QStringLiteral("built-in sounds")));
+    }
+    return *m_resources;
+}
+
+void app::playNamedSound(const QString& sound, qint32 volume) {
+    if (m_soundList) {
+        m_soundList->playNamedSound(sound, volume);
+    }
+}
+
+bool app::attentionPending() const {
+    return m_notify != nullptr;
+}
 
 void app::requestAttention() {
-    m_attentionPending = true;
-    if (m_theMainWin) {
-        QApplication::alert(m_theMainWin);
+    if (!m_notify) {
+        m_notify = std::make_unique<notification>(*m_environment.attention, m_theMainWin);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "ui/main/WindowLog.h"
 #include "ui/main/windowMain.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 
@@ -27,7 +28,15 @@
 
 namespace pax {
 
+class attentionRequests;
 class autoMailDeleter;
+class bundleResources;
+class hidingHandler;
+class notification;
+class sounds;
+class soundPlayer;
+class TQattacher;
+class TQtransferProgress;
 class bonjourAdapterFactory;
 class HVstatusList;
 class logger;
@@ -119,6 +128,24 @@ public:
     bool _StatusCustom_Action();
     bool _EditName_Action();
 
+    // --- application services -----------------------------------------------------------------
+    // Puts the built-in sound into the table as "Paxtell Status Change" at volume 100.
+    void fillDefaultSoundList(sounds& table);
+    // Sends a message of the type through the messenger; the last five are not used.
+    void send(const QString& type, const QString& body, const QStringList& destinations,
+              std::shared_ptr<TQattacher> attacher, const QString& unused1,
+              TQtransferProgress* progress, bool unused2, const QImage* unused3, double unused4,
+              bool unused5);
+    static void setClassicListStyle(QWidget& list);
+    // Seconds of one unit: 0 minute, 1 hour, 2 day, 3 week, 4 month of 30.5 days; else 0.
+    static double timeUnitsToSeconds(qint32 code);
+    // The log window, else the main window, when it is the front window and visible; else null.
+    QWidget* getFrontWindow() const;
+    void refreshFloater() {}
+    // Made at the first call (it needs the data folder).
+    bundleResources& resources();
+    sounds* soundList() const { return m_soundList.get(); }
+
     // --- prefsClient, TQnodeClient, TQmessengerClient ----------------------------------------
     void prefChanged(const QString& key, const Variant& newValue, const Variant& oldValue) override;
     std::shared_ptr<TQencryption> TQnodeClientMakeCrypter(const QString& type,
@@ -145,7 +172,7 @@ public:
 
     void playNamedSound(const QString& sound, qint32 volume) override;
     bool inBackground() const override { return m_inBackground; }
-    bool attentionPending() const override { return m_attentionPending; }
+    bool attentionPending() const override;
     void requestAttention() override;
 
     void statusMenusSetup() override;
@@ -204,6 +231,9 @@ private:
     std::unique_ptr<namePrompt> m_ownNames;
     std::unique_ptr<alertQuestions> m_ownQuestions;
     std::unique_ptr<loginItems> m_ownLogin;
+    std::unique_ptr<soundPlayer> m_ownPlayer;
+    std::unique_ptr<attentionRequests> m_ownAttention;
+    std::unique_ptr<bundleResources> m_resources;
 
     std::unique_ptr<randomGetter> m_random;
     std::unique_ptr<singleCopy> m_singleCopy;
@@ -221,6 +251,9 @@ private:
     std::shared_ptr<PXTmessenger> m_messenger;
     std::shared_ptr<HVstatusList> m_statusList;
     std::shared_ptr<preferences> m_winStates;
+    std::unique_ptr<sounds> m_soundList;
+    std::unique_ptr<hidingHandler> m_myHidingHandler;
+    std::unique_ptr<notification> m_notify;
     QPointer<WindowLog> m_theLogWin;
     QPointer<windowMain> m_theMainWin;
     QPointer<Menu> m_menu;
@@ -235,7 +268,6 @@ private:
     bool m_quitting = false;
     bool m_opening = false;
     bool m_inBackground = false;
-    bool m_attentionPending = false;
 };
 
 } // namespace pax

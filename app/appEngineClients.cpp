@@ -1,16 +1,14 @@
 // What the engine tells the application, and the seams later windows and sounds fill.
 
 #include "app/app.h"
+#include "app/sounds.h"
+#include "controls/hidingHandler.h"
 #include "net/TQserver.h"
 #include "ui/main/windowMain.h"
 
 namespace pax {
 
 void app::prefChanged(const QString&, const Variant&, const Variant&) {}
-
-std::shared_ptr<TQencryption> app::TQnodeClientMakeCrypter(const QString&, QString&) {
-    return nullptr;
-}
 
 void app::TQmessengerClientNewMessage(TQmessage&, TQenvelope&) {}
 void app::TQmessengerClientFolderChanged(qint32) {}
@@ -39,7 +37,13 @@ void app::TQmessengerClientNetworkScanFinished() {
 }
 
 void app::checkFirewall(qint32) {}
-void app::makeSoundTable() {}
-void app::makeHidingHandler() {}
+void app::makeSoundTable() {
+    m_soundList = std::make_unique<sounds>(*m_environment.player);
+    fillDefaultSoundList(*m_soundList);
+}
+
+void app::makeHidingHandler() {
+    m_myHidingHandler = std::make_unique<PXTHidingHandler>(m_theMainWin);
+}
 
 } // namespace pax

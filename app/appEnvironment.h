@@ -12,6 +12,8 @@
 namespace pax {
 
 class alertQuestions;
+class attentionRequests;
+class soundPlayer;
 class bonjourAdapterFactory;
 class Clock;
 class keyboardState;
@@ -31,17 +33,20 @@ public:
 // passes the real ones (null or empty fields mean the system's own), tests pass fakes. Objects
 // given must outlive the application object.
 struct appEnvironment {
-    const Clock* clock = nullptr;                             // wall time and ticks since boot
-    keyboardState* keyboard = nullptr;                        // the modifier keys held
-    bonjourAdapterFactory* bonjour = nullptr;                 // the Bonjour daemon
-    std::shared_ptr<const networkInformation> network;        // interfaces and broadcast address
-    QHostAddress bindAddress;                                 // null: every interface
-    namePrompt* names = nullptr;                              // the first run's name dialog
-    alertQuestions* questions = nullptr;                      // modal yes/no questions
-    loginItems* login = nullptr;                              // the user's autostart entries
-    internalErrorWindow* internalErrors = nullptr;            // null: a line on standard error
-    std::function<void(const QString&)> showReport;           // empty: a message box
-    std::function<void(int)> endEventLoops;                   // empty: QCoreApplication::exit
+    const Clock* clock = nullptr;                      // wall time and ticks since boot
+    keyboardState* keyboard = nullptr;                 // the modifier keys held
+    bonjourAdapterFactory* bonjour = nullptr;          // the Bonjour daemon
+    std::shared_ptr<const networkInformation> network; // interfaces and broadcast address
+    QHostAddress bindAddress;                          // null: every interface
+    namePrompt* names = nullptr;                       // the first run's name dialog
+    alertQuestions* questions = nullptr;               // modal yes/no questions
+    loginItems* login = nullptr;                       // the user's autostart entries
+    internalErrorWindow* internalErrors = nullptr;     // null: a line on standard error
+    std::function<void(const QString&)> showReport;    // empty: a message box
+    std::function<void(int)> endEventLoops;            // empty: QCoreApplication::exit
+    soundPlayer* player = nullptr;                     // null: libcanberra
+    attentionRequests* attention = nullptr;            // null: the window system's
+    QString resourceRoot; // the program's pictures and sound; empty: the compiled-in ones
     std::shared_ptr<const screenSet> screens;                 // null: the desktop's
     timerDriverFactory timers;                                // empty: the event loop's
     QString runtimeFolder;                                    // the single copy's; empty: XDG's
