@@ -1,6 +1,7 @@
 #include "app/appStuff.h"
 
 #include "app/keyboardState.h"
+#include "node/TQbonjourHandler.h"
 
 namespace pax::appStuff {
 
@@ -8,7 +9,7 @@ bool isKeyboardCommandKeyPressed(const keyboardState& keyboard) {
     return keyboard.commandKeyDown();
 }
 QString kBonjourServiceType() {
-    return QString();
+    return TQbonjourHandler::kBonjourServiceType;
 }
 
 } // namespace pax::appStuff

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <array>
 #include <memory>
 
 namespace pax {
@@ -30,8 +31,15 @@ public:
     std::shared_ptr<const QImage> destDash();
 
 private:
+    enum class picture { logoBig, logoSmall, Iconlock, AboutBox, destOn, destOff, destDash };
+    std::shared_ptr<const QImage> cached(picture which);
+    QString writeSoundFile() const;
+
     QString m_root;
     QString m_soundFolder;
+    std::array<std::shared_ptr<const QImage>, 7> m_pictures;
+    bool m_soundLooked = false;
+    QString m_soundPath;
 };
 
 } // namespace pax

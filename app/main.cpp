@@ -1,5 +1,6 @@
 // Paxtell: the application object makes and runs everything; this only reads the start options.
 
+#include "app/Window1.h"
 #include "app/app.h"
 #include "app/appQApplication.h"
 #include "app/boundNetworkInformation.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     pax::app program(std::move(environment));
+    const pax::Window1 defaultWindow;
     application.unhandledException = [&program](const std::exception& failure) {
         return program.Event_UnhandledException(failure);
     };
