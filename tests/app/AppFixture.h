@@ -3,11 +3,13 @@
 #include "app/alertQuestions.h"
 #include "app/app.h"
 #include "app/keyboardState.h"
+#include "controls/notification.h"
 #include "core/Exceptions.h"
 #include "platform/loginItems.h"
 #include "platform/privateFolder.h"
 #include "settings/VKnetworking.h"
 #include "settings/namePrompt.h"
+#include "tests/app/RecordingSoundPlayer.h"
 #include "tests/net/LoopbackNode.h"
 #include "tests/node/FakeBonjourAdapters.h"
 #include "tests/node/FakeNetworkInformation.h"
@@ -73,6 +75,18 @@ public:
     QStringList calls;
 };
 
+// Writes down the requests installed and removed, or refuses to install them.
+class RecordingAttention : public attentionRequests {
+public:
+    bool install(QWidget*) override {
+        calls.append(QStringLiteral("install"));
+        return accept;
+    }
+    void remove(QWidget*) override { calls.append(QStringLiteral("remove")); }
+    bool accept = true;
+    QStringList calls;
+};
+
 class RecordingInternalErrors : public internalErrorWindow {
 public:
     void showInternalError(const QString& kind) override { kinds.append(kind); }
@@ -117,6 +131,8 @@ protected:
         made.questions = &questions;
         made.login = &login;
         made.internalErrors = &internalErrors;
+        made.attention = &attention;
+        made.player = &player;
         made.showReport = [this](const QString& text) { reports.append(text); };
         // Qt remembers an exit asked for outside a loop and ends the next loop at once.
         made.endEventLoops = [](int) {};
@@ -154,6 +170,8 @@ protected:
     ScriptedQuestions questions;
     RecordingLoginItems login;
     RecordingInternalErrors internalErrors;
+    RecordingAttention attention;
+    RecordingSoundPlayer player;
     QStringList reports;
     ManualTimers timers;
     QStringList steps;

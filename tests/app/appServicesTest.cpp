@@ -3,7 +3,6 @@
 #include "app/sounds.h"
 #include "net/TQencryptionStandard.h"
 #include "tests/app/AppFixture.h"
-#include "tests/app/RecordingSoundPlayer.h"
 #include "tests/support/RecordingFileTagger.h"
 
 #include <QApplication>
@@ -13,18 +12,9 @@
 namespace pax::testing {
 namespace {
 
-// The program with a sound player that only records.
 class AppServices : public AppFixture {
 protected:
-    ~AppServices() override { stop(); } // before the player goes
-    app& startRecordingSounds() {
-        appEnvironment made = environment();
-        made.player = &player;
-        program = std::make_unique<app>(std::move(made));
-        program->Event_Open();
-        return *program;
-    }
-    RecordingSoundPlayer player;
+    app& startRecordingSounds() { return start(); }
 };
 
 TEST_F(AppServices, TheCrypterForPeersIsTheStandardOneKeyedByThePassPhraseOfTheMoment) {

@@ -159,6 +159,23 @@ TEST_F(AppStartup, LaunchAtLoginHidesOnlyShortlyAfterTheMachineStarted) {
     }
 }
 
+TEST_F(AppStartup, AttentionIsAskedOnceWhilePendingAndWithdrawnOnActivation) {
+    app& program = start();
+    program.requestAttention();
+    program.requestAttention();
+    EXPECT_TRUE(program.attentionPending());
+    EXPECT_EQ(attention.calls, QStringList({"install"}));
+    program.Event_Activate();
+    EXPECT_FALSE(program.attentionPending());
+    EXPECT_EQ(attention.calls, QStringList({"install", "remove"}));
+
+    attention.calls.clear();
+    attention.accept = false;
+    program.requestAttention();
+    program.Event_Activate();
+    EXPECT_EQ(attention.calls, QStringList({"install"}));
+}
+
 TEST_F(AppStartup, DeactivationHidesTheRosterOnlyWhenItMayNotFloat) {
     app& program = start();
     program.requestAttention();
