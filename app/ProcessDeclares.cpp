@@ -1,6 +1,5 @@
 #include "app/ProcessDeclares.h"
 
-#include <QApplication>
 #include <QByteArrayView>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -8,8 +7,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QPointer>
-#include <QWidget>
 
 #include <map>
 
@@ -96,43 +93,6 @@ bool askToComeToFront(const QString& path, const QDeadlineTimer& deadline) {
         report(QStringLiteral("the running copy did not take the request to come to the front"));
     }
     return true;
-}
-
-bool isFrontableWindow(const QWidget* widget) {
-    const Qt::WindowType type = widget->windowType();
-    return widget->isWindow() && widget->isVisible() && type != Qt::Popup && type != Qt::ToolTip;
-}
-
-// The windows that hiding the program hid, so that showing it brings back those and no others.
-// The program's visibility is a property of the whole process, hence one list per process.
-class hiddenWindows {
-public:
-    void hideAll() {
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        for (QWidget* window : windows) {
-            if (isFrontableWindow(window)) {
-                m_hidden.append(window);
-                window->hide();
-            }
-        }
-    }
-    void showAll() {
-        const QList<QPointer<QWidget>> hidden = std::exchange(m_hidden, {});
-        for (const QPointer<QWidget>& window : hidden) {
-            if (window) {
-                window->show();
-            }
-        }
-    }
-
-private:
-    // Appended to, never replaced: hiding twice must not forget what the first time hid.
-    QList<QPointer<QWidget>> m_hidden;
-};
-
-hiddenWindows& theHiddenWindows() {
-    static hiddenWindows windows;
-    return windows;
 }
 
 } // namespace
@@ -302,32 +262,6 @@ namespace ProcessDeclares {
 
 bool macProcessSameCreatorRunning(singleCopy& guard) {
     return guard.otherCopyRunning();
-}
-
-void ProcessBringAppToFront(QWidget* window) {
-    QWidget* front = nullptr;
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* each : windows) {
-        if (isFrontableWindow(each)) {
-            each->raise();
-            front = front ? front : each;
-        }
-    }
-    if (window && isFrontableWindow(window->window())) {
-        front = window->window();
-    }
-    if (front) {
-        front->raise(); // the one activated ends on top of the others
-        front->activateWindow();
-    }
-}
-
-void ProcessShowHideApp(bool show) {
-    if (show) {
-        theHiddenWindows().showAll();
-    } else {
-        theHiddenWindows().hideAll();
-    }
 }
 
 } // namespace ProcessDeclares

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ProcessWindows.h"
 #include "core/Timer.h"
 
 #include <QString>
@@ -7,8 +8,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QWidget;
 
 namespace pax {
 
@@ -51,13 +50,6 @@ namespace ProcessDeclares {
 // Whether another copy of the program with the creator code runs; that copy comes to the front.
 // The guard decides; it stays with the caller for the whole run.
 bool macProcessSameCreatorRunning(singleCopy& guard);
-
-// Brings the program to the front: every visible top-level window is raised and the first (or
-// window, when given and visible) activated.
-void ProcessBringAppToFront(QWidget* window = nullptr);
-
-// Shows the top-level windows that ProcessShowHideApp(false) hid, or hides every visible one.
-void ProcessShowHideApp(bool show);
 
 } // namespace ProcessDeclares
 } // namespace pax

@@ -13,7 +13,7 @@ public:
     virtual bool askYesNo(const QString& error, const QString& explanation) = 0;
 };
 
-// Asks with a QMessageBox, the program raised first.
+// Asks with the program's alert, the program raised first.
 class messageBoxQuestions : public alertQuestions {
 public:
     bool askYesNo(const QString& error, const QString& explanation) override;

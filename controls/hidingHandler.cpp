@@ -8,7 +8,11 @@ void hidingHandler::prefChanged(const QString&, const Variant&, const Variant&) 
 void hidingHandler::setSTonly(bool) {}
 void hidingHandler::wstMouseLeftButtonDown() {}
 void hidingHandler::showHidingWindows() {}
-void hidingHandler::showWindow(QWidget*) {}
+void hidingHandler::showWindow(QWidget* window) {
+    if (window != nullptr) {
+        window->show();
+    }
+}
 void hidingHandler::removeWST() {}
 void hidingHandler::addWST() {}
 void PXTHidingHandler::wstMouseLeftButtonDown() {}

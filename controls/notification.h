@@ -31,7 +31,9 @@ public:
     notification(const notification&) = delete;
     notification& operator=(const notification&) = delete;
 
+    // Installs the request unless one is pending; a failed install leaves none.
     void start();
+    // Withdraws the pending request, if any, once.
     void stop();
     bool pending() const { return m_installed; }
 

@@ -9,16 +9,11 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/fileBytes.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -309,32 +304,6 @@ TEST_F(Version1ImportTest, AVersion1FolderHoldingTheStorageFolderIsNotCopiedInto
     questions.answers = {true};
     EXPECT_EQ(runStorageFolders(at("machine")), storage());
     EXPECT_EQ(folderItems(storage()), QStringList{"Data"});
-}
-
-TEST(MessageBoxQuestions, AsksWithYesAsDefaultAndOnlyTheButtonsAnswer) {
-    for (const bool clickYes : {true, false}) {
-        QString seen;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            seen = box->text() + "|" + box->informativeText();
-            EXPECT_EQ(box->icon(), QMessageBox::Information);
-            EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
-            ASSERT_EQ(box->buttons().size(), 2);
-            EXPECT_EQ(box->defaultButton()->text(), "Yes");
-            QTest::keyClick(box, Qt::Key_Escape);
-            box->close();
-            EXPECT_TRUE(box->isVisible()); // neither Esc nor closing answers
-            for (QAbstractButton* button : box->buttons()) {
-                if (button->text() == (clickYes ? "Yes" : "No")) {
-                    button->click();
-                }
-            }
-        });
-        messageBoxQuestions questions;
-        EXPECT_EQ(questions.askYesNo("Import?", "Explained."), clickYes);
-        EXPECT_EQ(seen, "Import?|Explained.");
-    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // each as <folder>/<name>.png, so a person can look at them as a desktop user would. Run it
 // through scripts/screenshots.sh, which gives it a virtual X display.
 
+#include "controls/SystemAlerts.h"
 #include "core/logger.h"
 #include "net/TQstuff.h"
 #include "node/TQdestinationList.h"
@@ -108,12 +109,37 @@ int main(int argc, char** argv) {
              return window;
          }},
         {QStringLiteral("WindowLog"), [&] { return logWindowWithLines(states, log); }},
+        {QStringLiteral("noteAlert"),
+         [] {
+             return SystemAlerts::buildAlert(
+                 SystemAlerts::kNote, QStringLiteral("That name is already in use."),
+                 QStringLiteral("Please choose a different name."), SystemAlerts::alertButtons::ok);
+         }},
+        {QStringLiteral("cautionAlert"),
+         [] {
+             return SystemAlerts::buildAlert(
+                 SystemAlerts::kCaution, QStringLiteral("Your firewall is disabling Paxtell!"),
+                 QStringLiteral("Please change your Firewall settings by going to the \"Sharing\" "
+                                "panel of your System Preferences and adding an entry to allow "
+                                "communication on port 23142"),
+                 SystemAlerts::alertButtons::ok);
+         }},
+        {QStringLiteral("questionAlert"),
+         [] {
+             return SystemAlerts::buildAlert(
+                 SystemAlerts::kNote,
+                 QStringLiteral(
+                     "Would you like to import your Paxtell 1 settings and preferences?"),
+                 QString(), SystemAlerts::alertButtons::yesNo);
+         }},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
         const auto window = make();
         window->show();
-        QTimer::singleShot(300, &application, &QApplication::quit); // let it be drawn
+        // Lets it be drawn. exit, not quit: a question refuses to close, and quit would wait for
+        // it.
+        QTimer::singleShot(300, &application, [] { QApplication::exit(0); });
         application.exec();
         const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
         if (window->grab().save(path)) {

@@ -1,4 +1,4 @@
-#include "app/ProcessDeclares.h"
+#include "controls/ProcessWindows.h"
 
 #include <QApplication>
 #include <QTest>
