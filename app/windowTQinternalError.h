@@ -6,7 +6,9 @@
 #include <memory>
 
 class QImage;
+class QKeyEvent;
 class QLabel;
+class QPushButton;
 
 namespace pax {
 
@@ -21,8 +23,21 @@ public:
     // Shows "Internal Error: <kind>" modally and returns once a button was pressed.
     void init(const QString& kind);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // Only the two buttons end the dialog.
+    void reject() override;
+
 private:
+    void placeControls(const std::shared_ptr<const QImage>& logo);
+    QLabel* staticText(const QString& name, const QString& text, const QRect& geometry);
+    QPushButton* pushButton(const QString& name, const QString& caption, const QRect& geometry);
+    void continue_but_Action();
+    void quit_but_Action();
+
     std::function<void(int)> m_quitProgram;
+    QLabel* m_errorText = nullptr;
+    QPushButton* m_quitButton = nullptr;
 };
 
 } // namespace pax

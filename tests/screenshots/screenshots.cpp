@@ -2,6 +2,7 @@
 // each as <folder>/<name>.png, so a person can look at them as a desktop user would. Run it
 // through scripts/screenshots.sh, which gives it a virtual X display.
 
+#include "app/windowTQinternalError.h"
 #include "controls/SystemAlerts.h"
 #include "core/logger.h"
 #include "net/TQstuff.h"
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImageReader>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -83,6 +86,22 @@ std::unique_ptr<QWidget> logWindowWithLines(const std::shared_ptr<preferences>& 
     return window;
 }
 
+// The program's small logo from the source tree's resources, when it is there yet.
+std::shared_ptr<const QImage> sourceLogoSmall() {
+    QImageReader reader(QStringLiteral(PAXTELL_SOURCE_DIR "/resources/logoSmall.pct"));
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    return image.isNull() ? nullptr : std::make_shared<const QImage>(image);
+}
+
+std::unique_ptr<QWidget> internalErrorWindow() {
+    auto window = std::make_unique<windowTQinternalError>([](int) {}, sourceLogoSmall());
+    // What init shows, without its modal wait.
+    window->findChild<QLabel*>(QStringLiteral("error_txt"))
+        ->setText(QStringLiteral("Internal Error: NilObjectException"));
+    return window;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,14 +151,15 @@ int main(int argc, char** argv) {
                      "Would you like to import your Paxtell 1 settings and preferences?"),
                  QString(), SystemAlerts::alertButtons::yesNo);
          }},
+        {QStringLiteral("windowTQinternalError"), internalErrorWindow},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
         const auto window = make();
         window->show();
-        // Lets it be drawn. exit, not quit: a question refuses to close, and quit would wait for
-        // it.
-        QTimer::singleShot(300, &application, [] { QApplication::exit(0); });
+        // Let it be drawn. exit, not quit: quit first asks every window to close, and a window that
+        // only its own buttons may end (a question, the internal-error window) refuses.
+        QTimer::singleShot(300, &application, [] { QCoreApplication::exit(0); });
         application.exec();
         const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
         if (window->grab().save(path)) {
