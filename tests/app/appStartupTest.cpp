@@ -13,9 +13,13 @@
 #include "ui/main/windowMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace pax::testing {
@@ -217,6 +221,24 @@ TEST_F(AppStartup, SixKindsOfFailureAreSurvivedAndOthersAreNot) {
     EXPECT_FALSE(program.Event_UnhandledException(StackOverflowException("deep")));
     EXPECT_FALSE(program.Event_UnhandledException(userCancelException()));
     EXPECT_EQ(internalErrors.kinds, QStringList({"KeyNotFoundException", "NilObjectException"}));
+}
+
+TEST_F(AppStartup, WithoutAnotherSeamTheInternalErrorWindowNamesTheKind) {
+    auto made = environment();
+    made.internalErrors = nullptr;
+    program = std::make_unique<app>(made);
+    program->Event_Open();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        shown = dialog->findChild<QLabel*>("error_txt")->text();
+        dialog->findChild<QPushButton*>("continue_but")->click();
+    });
+    EXPECT_TRUE(
+        program->Event_UnhandledException(OutOfBoundsException("index 7 of a peer's list")));
+    EXPECT_EQ(shown, "Internal Error: OutOfBoundsException");
+    EXPECT_FALSE(program->quitRequested());
 }
 
 TEST_F(AppStartup, TheRosterListsEveryUserAndFollowsTheDirectory) {
