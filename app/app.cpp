@@ -277,8 +277,6 @@ void app::requestAttention() {
 
 void app::statusMenusSetup() {}
 
-void app::autoDeleteOldMail() {}
-
 void app::close() {
     if (m_server) {
         m_server->close();

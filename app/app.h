@@ -161,6 +161,11 @@ public:
     void TQmessengerClientNetworkScanStarting() override;
     void TQmessengerClientChangingMessageStatus(TQenvelope& envelope,
                                                 const QString& newStatus) override;
+    // Plays the sound, asks for attention (in the background, once while pending) and brings
+    // the program to the front as "notifyMail" ("mail", "ret") or "notifyAlert" ("alert") says.
+    void notifyMessageArrival(const TQmessage& message);
+    // The main settings key that notifies a message type; empty when that type notifies nobody.
+    static QString notificationKeyOf(const QString& messageType);
 
     // --- contexts of the engine ----------------------------------------------------------------
     TQnetContext& netContext() override { return *this; }

@@ -3,14 +3,63 @@
 #include "app/app.h"
 #include "app/sounds.h"
 #include "controls/hidingHandler.h"
+#include "core/TextCompare.h"
+#include "messenger/TQenvelope.h"
+#include "net/TQmessage.h"
 #include "net/TQserver.h"
+#include "node/TQnode.h"
+#include "roster/PXTmessenger.h"
+#include "settings/VKnetworking.h"
+#include "settings/VKprefs.h"
+#include "settings/notifyParams.h"
 #include "ui/main/windowMain.h"
 
 namespace pax {
 
 void app::prefChanged(const QString&, const Variant&, const Variant&) {}
 
-void app::TQmessengerClientNewMessage(TQmessage&, TQenvelope&) {}
+void app::TQmessengerClientNewMessage(TQmessage& message, TQenvelope& envelope) {
+    notifyMessageArrival(message);
+    if (m_node && textEquals(message.get(QStringLiteral("orig")).toText(), m_node->myname())) {
+        // Mail the user sent himself: flagged, and read at once unless it was held back.
+        envelope.setFlag(QStringLiteral("t"));
+        if (!message.defined(QStringLiteral("Mdelay"))) {
+            envelope.status = QStringLiteral("6");
+        }
+    }
+}
+
+void app::notifyMessageArrival(const TQmessage& message) {
+    const QString key = notificationKeyOf(message.get(QStringLiteral("VKtype")).toText());
+    if (key.isEmpty() || !m_prefs) {
+        return;
+    }
+    const auto params = m_prefs->get(key).objectAs<notifyParams>();
+    if (!params) {
+        return;
+    }
+    if (params->soundActive) {
+        playNamedSound(params->sound, params->volume);
+    }
+    if (params->icon && m_inBackground) {
+        requestAttention(); // none while one is pending
+    }
+    if (params->open) {
+        bringToFront();
+    }
+}
+
+QString app::notificationKeyOf(const QString& messageType) {
+    if (textEquals(messageType, QStringLiteral("mail")) ||
+        textEquals(messageType, QStringLiteral("ret"))) {
+        return QStringLiteral("notifyMail");
+    }
+    if (textEquals(messageType, QStringLiteral("alert"))) {
+        return QStringLiteral("notifyAlert");
+    }
+    return QString(); // control mail and anything else notify nobody here
+}
+
 void app::TQmessengerClientFolderChanged(qint32) {}
 void app::TQmessengerClientMessageChanged(TQenvelope&) {}
 void app::TQmessengerClientMessageAddedToFolder(TQenvelope&) {}
@@ -27,12 +76,22 @@ void app::TQmessengerClientNetworkScanStarting() {
 }
 
 void app::TQmessengerClientNetworkScanFinished() {
+    if (startBonjourAfterScan && m_server) {
+        startBonjourAfterScan = false;
+        // Only while the user wants Bonjour: otherwise his name would be announced anyway.
+        if (m_networking && m_networking->get(QStringLiteral("useRendezvous")).toBoolean()) {
+            m_server->startBonjour(false);
+        }
+    }
     if (m_theMainWin) {
         m_theMainWin->setScanning(false);
     }
-    if (startBonjourAfterScan && m_server) {
-        startBonjourAfterScan = false;
-        m_server->startBonjour(true);
+}
+
+void app::autoDeleteOldMail() {
+    if (m_messenger) {
+        m_messenger->deleteMailOlderThan(500, 2);
+        m_messenger->deleteMailOlderThan(500, 3);
     }
 }
 
