@@ -36,7 +36,6 @@ void app::TQmessengerClientNetworkScanFinished() {
     }
 }
 
-void app::checkFirewall(qint32) {}
 void app::makeSoundTable() {
     m_soundList = std::make_unique<sounds>(*m_environment.player);
     fillDefaultSoundList(*m_soundList);
