@@ -110,7 +110,8 @@ public:
     QString getFolderData();
     // The program's resources folder, else the program's own folder.
     QString getDictionaryFolder() const;
-    // Warns when the machine's firewall keeps peers from reaching port.
+    // Warns when the machine's firewall keeps peers from reaching port. Only reads the firewall's
+    // settings file; a file that cannot be read, or holds no such settings, shows nothing.
     void checkFirewall(qint32 port);
 
     // --- menu commands ------------------------------------------------------------------------

@@ -95,7 +95,6 @@ void app::autoDeleteOldMail() {
     }
 }
 
-void app::checkFirewall(qint32) {}
 void app::makeSoundTable() {
     m_soundList = std::make_unique<sounds>(*m_environment.player);
     fillDefaultSoundList(*m_soundList);

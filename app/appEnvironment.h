@@ -54,6 +54,10 @@ struct appEnvironment {
     QString applicationFile; // this program, for the login items; empty: the running one
     std::function<void(const QString&)> stepDone; // hears the start-up's steps as they end
     QString applicationsFolder; // where version 1's program lies; empty: this program's folder
+    // The firewall's settings, a property list that is only read; empty: none.
+    QString firewallSettingsFile;
+    // A one-button alert of the given kind; empty: SystemAlerts::SystemAlert.
+    std::function<void(qint32 type, const QString&, const QString&)> showAlert;
 };
 
 } // namespace pax
