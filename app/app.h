@@ -3,6 +3,7 @@
 #include "app/Menu.h"
 #include "app/ProcessDeclares.h"
 #include "app/appEnvironment.h"
+#include "app/quitTimer.h"
 #include "core/Registration.h"
 #include "core/betaStuff.h"
 #include "messenger/TQmessengerClient.h"
@@ -190,6 +191,16 @@ public:
 
     logger* theLog() override { return m_theLog.get(); }
     bool quitting() override { return m_quitting; }
+    // --- orderly shutdown ------------------------------------------------------------------------
+    // Aborts a running scan and says goodbye to the peers. True: the program ends later, from the
+    // quit wait, and the caller must not end it; false: the clean-up has run, end the run now.
+    bool quitRequest(bool ignored = false);
+    // "bye" over TCP to every available peer; with "useUDPscan" not to those in the own subnet.
+    void sendGoodBye();
+    // Aborts the sends still queued, closes the listening side and the node, closes open sheets.
+    void quitFinalCleanup();
+    // The quit wait's end: the clean-up, whatever it meets, then the run ends with 0.
+    void endAfterCleanup();
     void showReport(const QString& text) override;
 
     // --- the objects of the run (null until the start-up made them) ----------------------------
@@ -274,6 +285,10 @@ private:
     bool m_quitting = false;
     bool m_opening = false;
     bool m_inBackground = false;
+
+    // --- orderly shutdown (declared last: the wait goes before what it reaches) ------------------
+    bool m_waitCursor = false;
+    std::unique_ptr<quitTimer> m_quitTimer;
 };
 
 } // namespace pax

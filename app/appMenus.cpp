@@ -96,9 +96,11 @@ bool app::_EditName_Action() {
     return false;
 }
 
-// Until the orderly shutdown exists, Quit ends the program at once.
+// A Quit while the goodbyes are under way is ignored: the first one's wait ends the program.
 bool app::_FileQuit_Action() {
-    endRun(0);
+    if (!m_quitting && !quitRequest(false)) {
+        endRun(0);
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/appQApplication.h"
 #include "app/boundNetworkInformation.h"
+#include "app/quitSignals.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -53,7 +54,23 @@ int main(int argc, char** argv) {
     application.unhandledException = [&program](const std::exception& failure) {
         return program.Event_UnhandledException(failure);
     };
+    // A logout or Ctrl-C quits as the menu command does, goodbyes included. One that comes while
+    // a start-up dialog runs its own loop waits for the start-up: a half-made program never
+    // quits under it.
+    bool opened = false;
+    bool signalledWhileOpening = false;
+    const pax::quitSignals quitOnSignals([&] {
+        if (!opened) {
+            signalledWhileOpening = true;
+            return;
+        }
+        program._FileQuit_Action();
+    });
     program.Event_Open();
+    opened = true;
+    if (!program.quitRequested() && signalledWhileOpening) {
+        program._FileQuit_Action();
+    }
     if (program.quitRequested()) {
         return program.exitCode();
     }
