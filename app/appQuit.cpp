@@ -55,6 +55,9 @@ void app::quitFinalCleanup() {
         m_server->close(); // the UDP "bye" for the own subnet goes here
     }
     if (m_node) {
+        if (m_theMainWin) {
+            m_theMainWin->setDirectory(nullptr); // the node drops the directory it lists
+        }
         m_node->close();
     }
     // Other windows are left to their own closing as the program ends.
