@@ -8,8 +8,6 @@
 
 namespace pax {
 
-void app::prefChanged(const QString&, const Variant&, const Variant&) {}
-
 void app::TQmessengerClientNewMessage(TQmessage&, TQenvelope&) {}
 void app::TQmessengerClientFolderChanged(qint32) {}
 void app::TQmessengerClientMessageChanged(TQenvelope&) {}
