@@ -237,6 +237,14 @@ private:
     void makeHidingHandler();
     void stepDone(const QString& step);
 
+    // --- reactions to changed settings ----------------------------------------------------------
+    void renameLocalUser(const Variant& newValue);
+    void changeListenPort(const Variant& newValue);
+    void changeRouting(const Variant& newValue);
+    void changeServerRole(const Variant& newValue);
+    void changeStartupState(const Variant& newValue);
+    void sendOwnChoices();
+
     void makeMenuBar();
     void bringToFront();
     QString sharedFolder() const;

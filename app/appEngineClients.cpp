@@ -16,8 +16,6 @@
 
 namespace pax {
 
-void app::prefChanged(const QString&, const Variant&, const Variant&) {}
-
 void app::TQmessengerClientNewMessage(TQmessage& message, TQenvelope& envelope) {
     notifyMessageArrival(message);
     if (m_node && textEquals(message.get(QStringLiteral("orig")).toText(), m_node->myname())) {

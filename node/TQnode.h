@@ -37,6 +37,8 @@ public:
     // Copies the identity, port, sending choices and attachments folder; later changes of params
     // do not reach the node.
     void setParams(const TQnodeParameters& params);
+    // The port peers are told to use from now on; listening follows the listening side's.
+    void setPort(qint32 port) { m_port = port; }
     // Aborts every queued send and drops the directory; the node is not used afterwards.
     void close();
     // A second receiver for a type replaces the first; "ping", "bye" and "delname" never reach one.
