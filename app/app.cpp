@@ -192,17 +192,20 @@ void app::showReport(const QString& text) {
     QMessageBox::critical(nullptr, QStringLiteral("Paxtell"), text);
 }
 
+bool app::rosterShownOnlyInFront() const {
+    return m_prefs && !m_prefs->get(QStringLiteral("showFloaterGloabally")).toBoolean() &&
+           m_theMainWin;
+}
+
 void app::Event_Deactivate() {
     m_inBackground = true;
-    if (m_prefs && !m_prefs->get(QStringLiteral("showFloaterGloabally")).toBoolean() &&
-        m_theMainWin) {
+    if (rosterShownOnlyInFront()) {
         m_theMainWin->setVisible(false);
     }
 }
 
 void app::Event_Activate() {
-    if (m_prefs && !m_prefs->get(QStringLiteral("showFloaterGloabally")).toBoolean() &&
-        m_theMainWin) {
+    if (rosterShownOnlyInFront()) {
         m_theMainWin->setVisible(true);
     }
     m_inBackground = false;

@@ -245,6 +245,8 @@ private:
     void changeStartupState(const Variant& newValue);
     void sendOwnChoices();
 
+    // The user keeps the roster window only while the program is in front.
+    bool rosterShownOnlyInFront() const;
     void makeMenuBar();
     void bringToFront();
     QString sharedFolder() const;

@@ -5,7 +5,6 @@
 #include "node/nodeLayer.h"
 #include "platform/privateFolder.h"
 #include "settings/VKnetworking.h"
-#include "settings/namePrompt.h"
 #include "settings/userIdentity.h"
 #include "tests/app/AppFixture.h"
 
@@ -18,18 +17,6 @@
 namespace pax::testing {
 namespace {
 
-class GivenName : public namePrompt {
-public:
-    explicit GivenName(QString name) : m_name(std::move(name)) {}
-    bool askForName(QString& name, const QString&) override {
-        name = m_name;
-        return true;
-    }
-
-private:
-    QString m_name;
-};
-
 // One user's program: his home with the identity and network settings written beforehand, and
 // the program bound to 127.0.0.host.
 class Program {
@@ -37,7 +24,8 @@ public:
     Program(const QString& name, int host, quint16 port, const QString& parent)
         : m_name(name), m_host(host), m_home(QDir(parent).filePath(name)) {
         makePrivateFolder(dataFolder());
-        GivenName prompt(name);
+        ScriptedNames prompt;
+        prompt.name = name;
         userIdentity(dataFolder(), prompt);
         VKnetworking(dataFolder()).setSave(QStringLiteral("listenPort"), Variant(qint32(port)));
     }
