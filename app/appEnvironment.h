@@ -17,6 +17,7 @@ class soundPlayer;
 class bonjourAdapterFactory;
 class Clock;
 class keyboardState;
+class MenuBackend;
 class loginItems;
 class namePrompt;
 class networkInformation;
@@ -58,6 +59,7 @@ struct appEnvironment {
     QString firewallSettingsFile;
     // A one-button alert of the given kind; empty: SystemAlerts::SystemAlert.
     std::function<void(qint32 type, const QString&, const QString&)> showAlert;
+    MenuBackend* menus = nullptr; // run-time pop-up menus; null: qtMenuBackend()
 };
 
 } // namespace pax

@@ -1,0 +1,9 @@
+#include "controls/MenuBackend.h"
+
+namespace pax {
+
+MenuBackend& qtMenuBackend() {
+    std::abort();
+}
+
+} // namespace pax
