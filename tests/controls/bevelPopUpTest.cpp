@@ -234,6 +234,33 @@ TEST(BevelPopUp, APressOpensTheMenuBelowAndReportsItsAnswer) {
     EXPECT_TRUE(f.normal());
 }
 
+TEST(BevelPopUp, TheRealMenuShowsJustBelowTheButtonAndADismissalReportsNothing) {
+    pressFixture f;
+    auto menu = std::make_shared<HCMenu>(f.menus);
+    for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
+        menu->Items.append(std::make_shared<ConItem>(name));
+    }
+    f.button.Menu = menu;
+    QSignalSpy changes(&f.button, &bevelPopUp::Change);
+
+    f.menus.dismiss();
+    f.press();
+    ASSERT_EQ(f.menus.shows.size(), 1);
+    EXPECT_EQ(f.menus.shows[0].at, f.button.mapToGlobal(QPoint(1, 28)));
+    EXPECT_EQ(f.menus.shows[0].texts(), QStringList({"a.txt", "b.txt"}));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.at(0).at(0).value<HCMenu*>(), nullptr);
+    EXPECT_TRUE(f.normal());
+
+    f.menus.chooseText(QStringLiteral("b.txt"));
+    f.press();
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes.at(1).at(0).value<HCMenu*>(), menu.get());
+    EXPECT_EQ(menu->SelectedItem, 1);
+    EXPECT_TRUE(f.normal());
+    EXPECT_TRUE(f.menus.menus.empty());
+}
+
 TEST(BevelPopUp, APressWithoutAMenuOnlyReportsNothingChosen) {
     pressFixture f;
     QSignalSpy changes(&f.button, &bevelPopUp::Change);
