@@ -4,6 +4,7 @@
 
 #include "app/windowTQinternalError.h"
 #include "controls/SystemAlerts.h"
+#include "controls/bevelPopUp.h"
 #include "core/logger.h"
 #include "net/TQstuff.h"
 #include "node/TQdestinationList.h"
@@ -102,6 +103,28 @@ std::unique_ptr<QWidget> internalErrorWindow() {
     return window;
 }
 
+// The pop-up button with the lock picture, a badge and a caption, as a window would place it;
+// pressed, it looks as it does while its menu is open.
+std::unique_ptr<QWidget> bevelPopUpWindow(bool pressed) {
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Paxtell"));
+    auto* button = new bevelPopUp(window.get());
+    button->setGeometry(12, 12, 160, 28);
+    QImageReader reader(QStringLiteral(PAXTELL_SOURCE_DIR "/resources/Icon_lock.gif"));
+    reader.setDecideFormatFromContent(true);
+    QImage lock = reader.read();
+    if (lock.isNull()) {
+        lock = QImage(16, 16, QImage::Format_ARGB32);
+        lock.fill(Qt::darkGray);
+    }
+    button->setIcon(lock);
+    button->setSmallNum(3);
+    button->setCaption(QStringLiteral("Attached files of the week"));
+    button->showPressed(pressed);
+    window->resize(184, 52);
+    return window;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -152,6 +175,8 @@ int main(int argc, char** argv) {
                  QString(), SystemAlerts::alertButtons::yesNo);
          }},
         {QStringLiteral("windowTQinternalError"), internalErrorWindow},
+        {QStringLiteral("bevelPopUp"), [] { return bevelPopUpWindow(false); }},
+        {QStringLiteral("bevelPopUpPressed"), [] { return bevelPopUpWindow(true); }},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
