@@ -3,6 +3,7 @@
 // through scripts/screenshots.sh, which gives it a virtual X display.
 
 #include "app/windowTQinternalError.h"
+#include "controls/ListBoxSelectAllable.h"
 #include "controls/SystemAlerts.h"
 #include "controls/bevelPopUp.h"
 #include "core/logger.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -125,6 +127,42 @@ std::unique_ptr<QWidget> bevelPopUpWindow(bool pressed) {
     return window;
 }
 
+// A list of users with every row selected by Edit > Select All, as the Users window shows them.
+std::unique_ptr<QWidget> selectAllListWindow() {
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Users"));
+    auto* list = new ListBoxSelectAllable(window.get());
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    const QStringList columns = {QStringLiteral("Name"), QStringLiteral("Status"),
+                                 QStringLiteral("Version"), QStringLiteral("Server"),
+                                 QStringLiteral("Proxy")};
+    list->setColumnCount(int(columns.size()));
+    list->setHorizontalHeaderLabels(columns);
+    list->verticalHeader()->hide();
+    list->horizontalHeader()->setStretchLastSection(true);
+    const QStringList rows[] = {{QStringLiteral("Ann Smith"), QStringLiteral("In"),
+                                 QStringLiteral("2.0.1"), QStringLiteral("yes"), QString()},
+                                {QStringLiteral("Ben Jones"), QStringLiteral("Out"),
+                                 QStringLiteral("2.0.1"), QString(), QStringLiteral("Ann Smith")},
+                                {QStringLiteral("Cal Miller"), QStringLiteral("Vacation"),
+                                 QStringLiteral("2.0"), QString(), QString()}};
+    list->setRowCount(int(std::size(rows)));
+    for (int row = 0; row < list->rowCount(); ++row) {
+        for (int column = 0; column < list->columnCount(); ++column) {
+            list->setItem(row, column, new QTableWidgetItem(rows[row].value(column)));
+        }
+    }
+    for (int column = 0; column < list->columnCount(); ++column) {
+        list->setColumnWidth(column, column == 0 ? 140 : 80);
+    }
+    list->_EditSelectAll_Action();
+    auto* layout = new QVBoxLayout(window.get());
+    layout->addWidget(list);
+    window->resize(520, 180);
+    return window;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -177,6 +215,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("windowTQinternalError"), internalErrorWindow},
         {QStringLiteral("bevelPopUp"), [] { return bevelPopUpWindow(false); }},
         {QStringLiteral("bevelPopUpPressed"), [] { return bevelPopUpWindow(true); }},
+        {QStringLiteral("selectAllList"), selectAllListWindow},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
