@@ -41,6 +41,8 @@ public:
     QString Font;
     bool Visible = true;
     QString Style;
+    // Invalid (the default): the system's text colour, whatever it is when the menu is shown,
+    // so an entry never gets a colour of its own unless one is set.
     QColor FontColor;
     QVariant UserData;
     bool IconEnabled = true;
@@ -57,6 +59,15 @@ protected:
                              bool useHelp, qint32 ownMenuId);
     virtual void SetupMacOS() {}
     virtual void SetupWin32() {}
+
+private:
+    void setUpText(MenuBackend& backend, MenuBackend::MenuRef menu, quint16 at);
+    void setUpIcon(MenuBackend& backend, MenuBackend::MenuRef menu, quint16 at);
+    void setUpColor(MenuBackend& backend, qint32 position, bool useHelp, qint32 ownMenuId);
+    void setUpSubmenu(MenuBackend& backend, MenuBackend::MenuRef menu, quint16 at,
+                      qint32& idCounter, QList<std::shared_ptr<HCMenu>>& menuList);
+    // FontColor (or the system's), dimmed for a disabled entry.
+    QColor shownColor(bool enabled) const;
 };
 
 } // namespace pax

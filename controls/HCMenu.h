@@ -4,9 +4,11 @@
 #include "controls/MenuBackend.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -62,6 +64,13 @@ protected:
     virtual HCMenu* ShowMenu(qint32 x, qint32 y, QWidget* window);
 
 private:
+    // Sets up the visible entries at their positions; beforeEach sees each one's index first.
+    void setUpEntries(const std::function<void(qsizetype)>& beforeEach);
+    // This menu as a member of HArray.
+    std::shared_ptr<HCMenu> self();
+    // The top left of the shown menu by MousePlacement.
+    QPoint placedAt(qint32 x, qint32 y, qint32 width, qint32 height) const;
+
     MenuBackend* m_backend;
 };
 

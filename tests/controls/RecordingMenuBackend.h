@@ -15,7 +15,8 @@
 namespace pax::test {
 
 // A menu service that records what is built and answers each show from a script: the next
-// answer in the queue, or a dismissal when the queue is empty. Sizes: 100 px wide, 20 px per item.
+// answer in the queue, or a dismissal when the queue is empty. Sizes: menuWidth (100 px) wide,
+// itemHeight (20 px) per item.
 class RecordingMenuBackend : public MenuBackend {
 public:
     struct item {
@@ -79,6 +80,7 @@ public:
     QColor systemTextColor = Qt::black;
     bool arrowCursor = false;
     qint16 itemHeight = 20;
+    qint16 menuWidth = 100;
 
     MenuRef NewMenu(qint16 menuId, const QString& title) override;
     void InsertMenu(MenuRef m, qint16 beforeId) override;
@@ -183,7 +185,7 @@ inline void RecordingMenuBackend::CalcMenuSize(MenuRef) {
 }
 
 inline qint16 RecordingMenuBackend::GetMenuWidth(MenuRef) {
-    return 100;
+    return menuWidth;
 }
 
 inline qint16 RecordingMenuBackend::GetMenuHeight(MenuRef m) {
