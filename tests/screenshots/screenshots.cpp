@@ -6,6 +6,7 @@
 #include "controls/ListBoxSelectAllable.h"
 #include "controls/SystemAlerts.h"
 #include "controls/bevelPopUp.h"
+#include "controls/editFieldUndoableKeyChecker.h"
 #include "core/logger.h"
 #include "net/TQstuff.h"
 #include "node/TQdestinationList.h"
@@ -19,8 +20,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QFormLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -163,6 +166,42 @@ std::unique_ptr<QWidget> selectAllListWindow() {
     return window;
 }
 
+// The three kinds of checked fields the windows place: digits only, a name, a multi-line note;
+// the note's contextual menu open over a selected word, drawn inside the window.
+std::unique_ptr<QWidget> editFieldsWindow() {
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Edit fields"));
+    auto* digits = new editFieldUndoableKeyCheckerLine;
+    digits->init(false, QStringLiteral("0123456789"));
+    digits->setText(QStringLiteral("23142"));
+    auto* name = new editFieldUndoableKeyCheckerLine;
+    name->init(true, QStringLiteral(";|"));
+    name->setText(QStringLiteral("Oli Baker"));
+    auto* note = new editFieldUndoableKeyCheckerMultiLine;
+    note->init(true, QStringLiteral("|"));
+    note->setText(QStringLiteral("Back at three,\ndon't call before."));
+    note->select(15, 5);
+    auto* layout = new QFormLayout(window.get());
+    layout->addRow(QStringLiteral("Port:"), digits);
+    layout->addRow(QStringLiteral("Name:"), name);
+    layout->addRow(QStringLiteral("Note:"), note);
+    window->resize(360, 220);
+    // What the menu service shows for a contextual click on the selected word.
+    auto* menu = new QMenu(window.get());
+    menu->setWindowFlags(Qt::Widget);
+    menu->addAction(QStringLiteral("Cut"));
+    menu->addAction(QStringLiteral("Copy"));
+    menu->addAction(QStringLiteral("Paste"));
+    QTimer::singleShot(0, menu, [note, menu] {
+        const QRect word = note->cursorRect();
+        menu->resize(menu->sizeHint()); // a menu shown as a child is not sized by its popup
+        menu->move(note->mapTo(menu->parentWidget(), word.bottomLeft() + QPoint(5, 10)));
+        menu->show();
+        menu->raise();
+    });
+    return window;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -216,6 +255,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("bevelPopUp"), [] { return bevelPopUpWindow(false); }},
         {QStringLiteral("bevelPopUpPressed"), [] { return bevelPopUpWindow(true); }},
         {QStringLiteral("selectAllList"), selectAllListWindow},
+        {QStringLiteral("editFields"), editFieldsWindow},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
