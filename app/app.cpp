@@ -278,8 +278,6 @@ void app::requestAttention() {
     }
 }
 
-void app::statusMenusSetup() {}
-
 void app::close() {
     if (m_server) {
         m_server->close();

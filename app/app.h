@@ -18,12 +18,14 @@
 #include "storage/prefsClient.h"
 #include "ui/main/WindowLog.h"
 #include "ui/main/windowMain.h"
+#include "ui/main/windowMainContext.h"
 
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,6 +43,7 @@ class TQtransferProgress;
 class bonjourAdapterFactory;
 class HVstatusList;
 class logger;
+class MenuBackend;
 class myFactory;
 class PXTmessenger;
 class randomGetter;
@@ -182,7 +185,25 @@ public:
     bool attentionPending() const override;
     void requestAttention() override;
 
+    // --- status menus and status pop-up ------------------------------------------------------
+    // Rebuilds the choice items of the Status menu and the rows of the status button.
     void statusMenusSetup() override;
+    // Caption, selected row and check marks from the own status; no own entry: nothing changes.
+    void statusSetMenusChecked();
+    // Acts on a position of the status menus: a choice, the separator, Custom or Edit.
+    void statusMenusHandle(qint32 index);
+    // The status pop-up at the pointer, and the choice made in it.
+    void showStatusPopup(QWidget* window, bool bringEditorToFront);
+    // Opens the status-choice editor, or brings the open one forward.
+    void doEditStatusList();
+    QWidget* editStatusListWin() const { return m_editStatusListWin; }
+    // The Set Status dialog for a name; empty: nothing opens.
+    std::function<void(const QString& name)> showUpdateStatus;
+    // Makes the status-choice editor, shown; empty or null: nothing opens.
+    std::function<QWidget*()> makeStatusListEditor;
+    // Brings the program to the front with window raised; empty: ProcessBringAppToFront.
+    std::function<void(QWidget* window)> bringAppToFront;
+
     void setStartBonjourAfterScan(bool flag) override { startBonjourAfterScan = flag; }
     void autoDeleteOldMail() override;
     void close() override;
@@ -250,6 +271,11 @@ private:
     void makeMenuBar();
     void bringToFront();
     QString sharedFolder() const;
+    // --- status menus and status pop-up ------------------------------------------------------
+    class mainWindowContext;
+    void bindMainWindow();
+    MenuBackend& menuService() const;
+    QStringList statusChoices() const;
 
     appEnvironment m_environment;
     const Clock* m_clock;
@@ -284,6 +310,8 @@ private:
     QPointer<WindowLog> m_theLogWin;
     QPointer<windowMain> m_theMainWin;
     QPointer<Menu> m_menu;
+    QPointer<QWidget> m_editStatusListWin;
+    std::unique_ptr<windowMainContext> m_mainContext;
     Registration m_logFieldRegistration;
     std::unique_ptr<scanTimer> m_myScanTimer;
     std::unique_ptr<scanStarter> m_myScanStarter;

@@ -86,12 +86,6 @@ bool app::_EditUsers_Action() {
 bool app::_HelpSupport_Action() {
     return false;
 }
-bool app::_EditStatusList_Action() {
-    return false;
-}
-bool app::_StatusCustom_Action() {
-    return false;
-}
 bool app::_EditName_Action() {
     return false;
 }

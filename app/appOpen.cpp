@@ -246,6 +246,7 @@ void app::openWindows(const QString& startLine, bool firstLaunch) {
 
     m_theMainWin = new windowMain(m_winStates, m_node->destinationList(), m_environment.screens);
     makeMenuBar();
+    bindMainWindow();
     statusMenusSetup();
     makeHidingHandler();
     if (firstLaunch) {

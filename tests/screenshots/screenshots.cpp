@@ -15,12 +15,15 @@
 #include "tests/net/FakeNode.h"
 #include "ui/main/WindowLog.h"
 #include "ui/main/plainNamePrompt.h"
+#include "ui/main/statusArea.h"
+#include "ui/main/statusButton.h"
 #include "ui/main/windowMain.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
@@ -98,6 +101,70 @@ std::shared_ptr<const QImage> sourceLogoSmall() {
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
     return image.isNull() ? nullptr : std::make_shared<const QImage>(image);
+}
+
+const QStringList kSampleChoices = {QStringLiteral("In"), QStringLiteral("Out"),
+                                    QStringLiteral("Vacation"), QStringLiteral("Lunch & Learn")};
+
+// The status menus' entries: the choices, a separator and the two fixed entries; with keys as
+// the Status menu of the menu bar has them, checked on the first choice.
+void addStatusEntries(QMenu& menu, bool withKeys) {
+    for (qsizetype i = 0; i < kSampleChoices.size(); ++i) {
+        QAction* item =
+            menu.addAction(QString(kSampleChoices[i]).replace(u'&', QStringLiteral("&&")));
+        if (withKeys) {
+            item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
+            item->setCheckable(true);
+            item->setChecked(i == 0);
+        }
+    }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Custom..."),
+                   withKeys ? QKeySequence(Qt::CTRL | Qt::Key_S) : QKeySequence());
+    menu.addAction(QStringLiteral("Edit Status Options..."),
+                   withKeys ? QKeySequence(Qt::CTRL | Qt::Key_T) : QKeySequence());
+}
+
+// The main window with its status button and area filled as the program fills them.
+std::unique_ptr<windowMain> mainWindowWithStatus(const std::shared_ptr<preferences>& states,
+                                                 TQdestinationList& directory) {
+    auto window = std::make_unique<windowMain>(states, &directory);
+    statusButton& button = *window->status_bvl();
+    for (const QString& choice : kSampleChoices) {
+        button.AddRow(choice);
+    }
+    button.AddSeparator();
+    button.AddRow(QStringLiteral("Custom..."));
+    button.AddRow(QStringLiteral("Edit Status Options..."));
+    button.setCaption(QStringLiteral("In"));
+    button.setMenuValue(0);
+    window->status_pop()->showStatus(QStringLiteral("Oli Baker"), QStringLiteral("In"));
+    return window;
+}
+
+// The main window, and beside it the status pop-up as it opens over the status area.
+std::unique_ptr<QWidget> mainWindowWithStatusPopup(const std::shared_ptr<preferences>& states,
+                                                   TQdestinationList& directory) {
+    auto frame = std::make_unique<QWidget>();
+    frame->setWindowTitle(QStringLiteral("Paxtell"));
+    auto* layout = new QHBoxLayout(frame.get());
+    auto window = mainWindowWithStatus(states, directory);
+    window->setWindowFlags(Qt::Widget);
+    layout->addWidget(window.release());
+    auto* popup = new QMenu(frame.get());
+    addStatusEntries(*popup, false);
+    popup->ensurePolished();
+    popup->resize(popup->sizeHint());
+    auto* picture = new QLabel(frame.get());
+    picture->setPixmap(popup->grab());
+    layout->addWidget(picture, 0, Qt::AlignBottom);
+    return frame;
+}
+
+std::unique_ptr<QWidget> openStatusMenu() {
+    auto menu = std::make_unique<QMenu>(QStringLiteral("Status"));
+    addStatusEntries(*menu, true);
+    return menu;
 }
 
 std::unique_ptr<QWidget> internalErrorWindow() {
@@ -227,6 +294,9 @@ int main(int argc, char** argv) {
              window->setScanning(true);
              return window;
          }},
+        {QStringLiteral("windowMainStatusPopup"),
+         [&] { return mainWindowWithStatusPopup(states, *sample.directory); }},
+        {QStringLiteral("StatusMenu"), openStatusMenu},
         {QStringLiteral("WindowLog"), [&] { return logWindowWithLines(states, log); }},
         {QStringLiteral("noteAlert"),
          [] {

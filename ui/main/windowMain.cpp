@@ -2,9 +2,15 @@
 
 #include "core/reportFailures.h"
 
+#include "core/Clock.h"
 #include "node/TQdestinationList.h"
+#include "roster/PXTmessenger.h"
+#include "roster/rosterData.h"
 #include "storage/preferences.h"
 #include "ui/main/designedPlace.h"
+#include "ui/main/statusArea.h"
+#include "ui/main/statusButton.h"
+#include "ui/main/windowMainContext.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -80,6 +86,24 @@ void windowMain::buildControls() {
     m_scanning->setSizePolicy(policy);
     m_scanning->hide();
 
+    m_statusButton = new statusButton(this);
+    m_statusButton->Action = [this] {
+        if (statusChosen) {
+            statusChosen(m_statusButton->MenuValue());
+        }
+    };
+    m_statusArea = new statusArea(this);
+    m_statusArea->pressed = [this] {
+        if (statusAreaPressed) {
+            statusAreaPressed();
+        }
+    };
+
+    auto* statusLine = new QHBoxLayout;
+    statusLine->setContentsMargins(6, 4, 6, 4);
+    statusLine->addWidget(m_statusButton);
+    statusLine->addWidget(m_statusArea, 1);
+
     auto* bottomLine = new QHBoxLayout;
     bottomLine->setContentsMargins(6, 2, 6, 2);
     bottomLine->addWidget(m_scanning);
@@ -88,6 +112,7 @@ void windowMain::buildControls() {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
+    m_layout->addLayout(statusLine);
     m_layout->addWidget(m_users, 1);
     m_layout->addLayout(bottomLine);
 }
@@ -99,6 +124,31 @@ void windowMain::setDirectory(TQdestinationList* directory) {
         m_registration = m_directory->registerDestinationStatusClientScoped(this);
     }
     refill();
+}
+
+void windowMain::setContext(windowMainContext* context) {
+    m_context = context;
+    showOwnStatus();
+}
+
+void windowMain::sendStatus(const QString& name, const QString& status, const QString& notes,
+                            bool setNotes) {
+    if (!m_context || !m_directory) {
+        return;
+    }
+    const QString now = rosterDateText(m_context->clock().utcSeconds());
+    m_directory->changeData(name, rosterKeys::status, status, now);
+    if (setNotes) {
+        m_directory->changeData(name, rosterKeys::notes, notes, now);
+    }
+    PXTmessenger* messenger = m_context->rosterMessenger();
+    if (messenger) {
+        messenger->addLogEntry(status, name);
+    }
+    destinationStatusRefresh(*m_directory, QString());
+    if (messenger) {
+        messenger->sendControlMailUpdateSettingByName(name);
+    }
 }
 
 void windowMain::setMenuBar(QMenuBar* menuBar) {
@@ -149,6 +199,19 @@ void windowMain::refill() {
         m_users->setCurrentItem(row);
     }
     m_users->verticalScrollBar()->setValue(scrolledTo);
+    showOwnStatus();
+    if (m_context) {
+        m_context->statusSetMenusChecked();
+    }
+}
+
+void windowMain::showOwnStatus() {
+    if (!m_context) {
+        return;
+    }
+    const QString me = m_context->myname();
+    const auto own = m_directory ? m_directory->destination(me) : nullptr;
+    m_statusArea->showStatus(me, own ? own->getData(rosterKeys::status) : QString());
 }
 
 void windowMain::addRow(const QString& name, bool available) {

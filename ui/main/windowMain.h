@@ -4,6 +4,7 @@
 #include "node/TQdestinationStatusClient.h"
 #include "settings/widgets/winStateWindow.h"
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -15,7 +16,10 @@ class QVBoxLayout;
 namespace pax {
 
 class preferences;
+class statusArea;
+class statusButton;
 class TQdestinationList;
+class windowMainContext;
 
 // The main roster window: every user of the directory with his availability, kept in step with
 // the directory's changes, and the label "scanning" while a network scan runs. Its place, size
@@ -43,6 +47,21 @@ public:
     // "unavailable"; sorted by name, letter case ignored.
     QTreeWidget* users() const { return m_users; }
 
+    // The program's side of setting a status; null (the start): statuses cannot be set yet. It
+    // must outlive the window, or be detached first.
+    void setContext(windowMainContext* context);
+    // Stores name's status (and notes, when setNotes) dated now, logs it, refreshes the roster
+    // and sends name's roster data to every available user. Needs a context.
+    void sendStatus(const QString& name, const QString& status, const QString& notes,
+                    bool setNotes);
+
+    // The status button: its Action runs statusChosen with the chosen row's position.
+    statusButton* status_bvl() const { return m_statusButton; }
+    // The status area: a press runs statusAreaPressed.
+    statusArea* status_pop() const { return m_statusArea; }
+    std::function<void(qint32 position)> statusChosen;
+    std::function<void()> statusAreaPressed;
+
     void destinationStatusChanged(const QString& name, const QString& status) override;
     void destinationStatusRefresh(TQdestinationList& list, const QString& name) override;
 
@@ -57,6 +76,7 @@ private:
     void rememberVisibility(bool visible);
     void buildControls();
     void refill();
+    void showOwnStatus();
     void addRow(const QString& name, bool available);
     void showAvailability(QTreeWidgetItem& row, bool available) const;
     QTreeWidgetItem* rowOf(const QString& name) const;
@@ -66,6 +86,9 @@ private:
     Registration m_registration;
     QTreeWidget* m_users = nullptr;
     QLabel* m_scanning = nullptr;
+    statusButton* m_statusButton = nullptr;
+    statusArea* m_statusArea = nullptr;
+    windowMainContext* m_context = nullptr;
     QVBoxLayout* m_layout = nullptr;
 };
 
