@@ -3,6 +3,7 @@
 #include "app/Menu.h"
 #include "app/ProcessDeclares.h"
 #include "app/appEnvironment.h"
+#include "app/menuWindows.h"
 #include "app/quitTimer.h"
 #include "core/Registration.h"
 #include "core/betaStuff.h"
@@ -59,6 +60,7 @@ class userIdentity;
 class VKnetworking;
 class VKprefs;
 class version1Importer;
+class windowAbout;
 
 // The application object: made once, it makes every long-lived object of the program in
 // Event_Open, in the order the rest of the system relies on, owns them for the run and is the
@@ -132,6 +134,14 @@ public:
     bool _EditStatusList_Action();
     bool _StatusCustom_Action();
     bool _EditName_Action();
+    // The windows these commands open that are made elsewhere; set before the first command.
+    menuWindows commandWindows;
+    // The About window while it is open, else null.
+    windowAbout* aboutWindow() const;
+    // The identity key of the web site's base address ("https://" and a host). The identity is
+    // never changed by peers' settings mail, so nobody else can choose where Help leads. Not
+    // set: the web commands open nothing.
+    static inline const QString webSiteKey = QStringLiteral("webSite");
 
     // --- application services -----------------------------------------------------------------
     // Puts the built-in sound into the table as "Paxtell Status Change" at volume 100.
@@ -276,6 +286,13 @@ private:
     void bindMainWindow();
     MenuBackend& menuService() const;
     QStringList statusChoices() const;
+
+    // --- menu commands
+    // ---------------------------------------------------------------------------- Opens the web
+    // site's page at path (with query, when given) through the desktop's opener.
+    void openWebPage(const QString& path, const QString& query = QString());
+    void sizeUsersSheet(usersSheet& sheet) const;
+    QPointer<windowAbout> m_aboutWindow;
 
     appEnvironment m_environment;
     const Clock* m_clock;

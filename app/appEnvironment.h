@@ -5,6 +5,7 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -60,6 +61,8 @@ struct appEnvironment {
     // A one-button alert of the given kind; empty: SystemAlerts::SystemAlert.
     std::function<void(qint32 type, const QString&, const QString&)> showAlert;
     MenuBackend* menus = nullptr; // run-time pop-up menus; null: qtMenuBackend()
+    // Opens a web page or a file with the desktop's application for it; empty: QDesktopServices.
+    std::function<bool(const QUrl&)> openUrl;
 };
 
 } // namespace pax

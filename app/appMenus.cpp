@@ -2,13 +2,48 @@
 
 #include "app/Menu.h"
 #include "app/app.h"
+#include "app/bundleResources.h"
 #include "app/keyboardState.h"
+#include "app/windowAbout.h"
+#include "node/TQdestinationList.h"
+#include "node/TQnode.h"
+#include "settings/namePrompt.h"
+#include "settings/userIdentity.h"
 #include "ui/main/windowMain.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
+#include <QUrl>
 
 namespace pax {
+
+namespace {
+
+const QString kManualName = QStringLiteral("Paxtell 2 Manual.pdf");
+
+// The base as "https://" and a host (a port may follow), nothing else; else an empty address.
+QUrl webSiteBase(const QString& text) {
+    const QUrl base(text, QUrl::StrictMode);
+    const bool plain = base.isValid() && base.scheme() == QLatin1String("https") &&
+                       !base.host().isEmpty() && base.userInfo().isEmpty() &&
+                       (base.path().isEmpty() || base.path() == QLatin1String("/")) &&
+                       !base.hasQuery() && !base.hasFragment();
+    return plain ? base : QUrl();
+}
+
+// Hands the address to the desktop, which opens it with the user's own application for it.
+void openUrl(const appEnvironment& environment, const QUrl& address) {
+    if (environment.openUrl) {
+        environment.openUrl(address);
+    } else {
+        QDesktopServices::openUrl(address);
+    }
+}
+
+} // namespace
 
 void app::makeMenuBar() {
     auto* menu = new Menu();
@@ -60,33 +95,115 @@ void app::Event_EnableMenuItems() {
 }
 
 bool app::_EditPrefs_Action() {
+    if (commandWindows.openPreferences) {
+        commandWindows.openPreferences(currentPrefGroup);
+    }
     return false;
 }
+
+windowAbout* app::aboutWindow() const {
+    return m_aboutWindow;
+}
+
+// About again while the window is open shows that window: Alt is read only as one opens.
 bool app::_AppleAbout_Action() {
+    if (!m_aboutWindow) {
+        m_aboutWindow = new windowAbout(*m_environment.keyboard, resources().AboutBox(),
+                                        resources().logoBig(), m_environment.timers, m_theMainWin);
+    }
+    m_aboutWindow->setVersion(shortVersion());
+    m_aboutWindow->show();
+    m_aboutWindow->raise();
+    m_aboutWindow->activateWindow();
     return false;
 }
+
+// Only the manual's own name in the program's own folder is ever opened.
 bool app::_HelpLocal_Action() {
+    const QFileInfo manual(QDir(getDictionaryFolder()).filePath(kManualName));
+    if (manual.isFile()) {
+        openUrl(m_environment, QUrl::fromLocalFile(manual.absoluteFilePath()));
+    }
     return false;
 }
 bool app::_HelpBRCwebsite_Action() {
+    openWebPage(QString());
     return false;
 }
 bool app::_HelpDownloadPDF_Action() {
+    openWebPage(QStringLiteral("/download/files/Paxtell_2_Mac_Manual.pdf"));
     return false;
 }
 bool app::_HelpNewVersion_Action() {
-    return false;
-}
-bool app::_EditNetworking_Action() {
-    return false;
-}
-bool app::_EditUsers_Action() {
+    openWebPage(QStringLiteral("/cgi/vcheck.cgi"), QStringLiteral("p=14&v=") + shortVersion());
     return false;
 }
 bool app::_HelpSupport_Action() {
+    openWebPage(QStringLiteral("/support"));
     return false;
 }
+
+void app::openWebPage(const QString& path, const QString& query) {
+    const QString base = m_identity ? m_identity->get(webSiteKey).toText().trimmed() : QString();
+    QUrl page = webSiteBase(base);
+    if (page.isEmpty()) {
+        return;
+    }
+    page.setPath(path);
+    if (!query.isEmpty()) {
+        page.setQuery(query);
+    }
+    openUrl(m_environment, page);
+}
+
+bool app::_EditNetworking_Action() {
+    if (commandWindows.showNetworking) {
+        commandWindows.showNetworking();
+    }
+    return false;
+}
+
+bool app::_EditUsers_Action() {
+    usersSheet* sheet = commandWindows.users ? commandWindows.users() : nullptr;
+    if (!m_theMainWin || !sheet) {
+        return false;
+    }
+    sizeUsersSheet(*sheet);
+    sheet->showAsSheetOf(*m_theMainWin);
+    return false;
+}
+
+// Room for every user at 16 pixels a row, within the main window less 30; never smaller.
+void app::sizeUsersSheet(usersSheet& sheet) const {
+    const TQdestinationList* directory = m_node ? m_node->destinationList() : nullptr;
+    const qsizetype users = directory ? directory->len() : 0;
+    const int growth = int(16 * users) - sheet.usersListHeight();
+    if (growth <= 0) {
+        return;
+    }
+    const int highest = m_theMainWin->height() - 30;
+    sheet.setHeight(sheet.height() + growth > highest ? highest : sheet.height() + growth);
+}
+
+bool app::_EditStatusList_Action() {
+    return false;
+}
+bool app::_StatusCustom_Action() {
+    return false;
+}
+// A change of letter case only is a rename: the peers and the directory take the name as typed.
 bool app::_EditName_Action() {
+    if (!m_identity || !m_node) {
+        return false;
+    }
+    QString name = m_identity->get(QStringLiteral("name")).toText();
+    const QString title = QStringLiteral("Change Name");
+    const bool confirmed = commandWindows.askNewName ? commandWindows.askNewName(name, title)
+                                                     : m_environment.names->askForName(name, title);
+    if (confirmed && name.compare(m_node->myname(), Qt::CaseSensitive) != 0) {
+        m_identity->set(QStringLiteral("name"), Variant(name));
+        m_identity->save();
+    }
     return false;
 }
 

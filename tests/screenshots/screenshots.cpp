@@ -2,6 +2,8 @@
 // each as <folder>/<name>.png, so a person can look at them as a desktop user would. Run it
 // through scripts/screenshots.sh, which gives it a virtual X display.
 
+#include "app/keyboardState.h"
+#include "app/windowAbout.h"
 #include "app/windowTQinternalError.h"
 #include "controls/ListBoxSelectAllable.h"
 #include "controls/SystemAlerts.h"
@@ -13,6 +15,7 @@
 #include "settings/widgets/winStateWindow.h"
 #include "storage/preferences.h"
 #include "tests/net/FakeNode.h"
+#include "tests/support/ManualTimers.h"
 #include "ui/main/WindowLog.h"
 #include "ui/main/plainNamePrompt.h"
 #include "ui/main/statusArea.h"
@@ -95,9 +98,10 @@ std::unique_ptr<QWidget> logWindowWithLines(const std::shared_ptr<preferences>& 
     return window;
 }
 
-// The program's small logo from the source tree's resources, when it is there yet.
-std::shared_ptr<const QImage> sourceLogoSmall() {
-    QImageReader reader(QStringLiteral(PAXTELL_SOURCE_DIR "/resources/logoSmall.pct"));
+// One of the program's pictures from the source tree's resources, when it is there yet.
+std::shared_ptr<const QImage> sourcePicture(const char* file) {
+    QImageReader reader(QStringLiteral(PAXTELL_SOURCE_DIR "/resources/") +
+                        QString::fromLatin1(file));
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
     return image.isNull() ? nullptr : std::make_shared<const QImage>(image);
@@ -165,6 +169,34 @@ std::unique_ptr<QWidget> openStatusMenu() {
     auto menu = std::make_unique<QMenu>(QStringLiteral("Status"));
     addStatusEntries(*menu, true);
     return menu;
+}
+
+std::shared_ptr<const QImage> sourceLogoSmall() {
+    return sourcePicture("logoSmall.pct");
+}
+
+class heldAlt : public keyboardState {
+public:
+    explicit heldAlt(bool held) : m_held(held) {}
+    bool commandKeyDown() const override { return false; }
+    bool optionKeyDown() const override { return m_held; }
+
+private:
+    bool m_held;
+};
+
+// The About window as it opens, or after ticks of its animation with Alt held at opening.
+std::unique_ptr<QWidget> aboutWindow(ManualTimers& timers, int ticks) {
+    const heldAlt keys(ticks > 0);
+    const std::size_t timer = timers.count();
+    auto window = std::make_unique<windowAbout>(keys, sourcePicture("AboutBox.pct"),
+                                                sourcePicture("logoBig.pct"), timers.factory());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setVersion(QStringLiteral("2.0.3"));
+    for (int i = 0; i < ticks; ++i) {
+        timers.at(timer).fire();
+    }
+    return window;
 }
 
 std::unique_ptr<QWidget> internalErrorWindow() {
@@ -283,6 +315,7 @@ int main(int argc, char** argv) {
     logger log(&systemLog);
     log.logLevel = 6;
     SampleDirectory sample(log, home.path());
+    ManualTimers aboutTimers;
 
     const std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> windows = {
         {QStringLiteral("winStateWindow"), [&] { return stateWindowWithText(states); }},
@@ -326,6 +359,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("bevelPopUpPressed"), [] { return bevelPopUpWindow(true); }},
         {QStringLiteral("selectAllList"), selectAllListWindow},
         {QStringLiteral("editFields"), editFieldsWindow},
+        {QStringLiteral("windowAbout"), [&] { return aboutWindow(aboutTimers, 0); }},
+        {QStringLiteral("windowAboutAnimated"), [&] { return aboutWindow(aboutTimers, 50); }},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {

@@ -1,0 +1,225 @@
+#include "app/windowAbout.h"
+#include "node/TQdestinationList.h"
+#include "node/TQnode.h"
+#include "roster/PXTmessenger.h"
+#include "settings/VKprefs.h"
+#include "settings/userIdentity.h"
+#include "tests/app/AppFixture.h"
+#include "tests/roster/RosterNodesOnLoopback.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+namespace pax::testing {
+namespace {
+
+class FakeUsersSheet : public usersSheet {
+public:
+    int height() const override { return sheetHeight; }
+    void setHeight(int height) override { sheetHeight = height; }
+    int usersListHeight() const override { return listHeight; }
+    void showAsSheetOf(QWidget& mainWindow) override { shownOn = &mainWindow; }
+
+    int sheetHeight = 300;
+    int listHeight = 200;
+    QWidget* shownOn = nullptr;
+};
+
+class MenuCommandsTest : public AppFixture {
+protected:
+    appEnvironment environment() {
+        appEnvironment made = AppFixture::environment();
+        made.openUrl = [this](const QUrl& address) {
+            opened.append(address.toString());
+            return true;
+        };
+        return made;
+    }
+    app& start() {
+        program = std::make_unique<app>(environment());
+        program->Event_Open();
+        return *program;
+    }
+    void chooseEveryWebPage() {
+        program->_HelpBRCwebsite_Action();
+        program->_HelpDownloadPDF_Action();
+        program->_HelpNewVersion_Action();
+        program->_HelpSupport_Action();
+    }
+    void know(int users) {
+        TQdestinationList& directory = *program->node()->destinationList();
+        for (int i = 0; i < users; ++i) {
+            directory.addTCPIP(QStringLiteral("User %1").arg(i),
+                               QStringLiteral("127.0.1.%1").arg(i), false, {}, {}, {}, true);
+        }
+    }
+
+    // Lets every send handed to the engine so far make and store its message.
+    static void runQueuedSends() {
+        bool ran = false;
+        QTimer::singleShot(0, [&ran] { ran = true; });
+        ASSERT_TRUE(eventually([&ran] { return ran; }));
+    }
+
+    QStringList opened;
+};
+
+TEST_F(MenuCommandsTest, HelpOpensTheFixedPagesOfTheOwnWebSiteOnly) {
+    app& program = start();
+    chooseEveryWebPage();
+    EXPECT_TRUE(opened.isEmpty()); // no web site is set at first, and none is written
+    EXPECT_FALSE(program.identityStore()->defined(app::webSiteKey));
+
+    // Peers' settings mail reaches the main settings: a base there leads nowhere.
+    program.prefs()->set(app::webSiteKey, Variant(QStringLiteral("https://elsewhere.test")));
+    for (const char* base : {"http://www.brindlecote.test", "https://", "javascript:alert(1)",
+                             "file:///etc", "https://me@www.brindlecote.test",
+                             "https://www.brindlecote.test/x", "https://www.brindlecote.test?q",
+                             "https://www.brindlecote.test/#top", "https://bad host"}) {
+        program.identityStore()->set(app::webSiteKey, Variant(QString::fromLatin1(base)));
+        chooseEveryWebPage();
+        EXPECT_TRUE(opened.isEmpty()) << base;
+    }
+
+    program.identityStore()->set(app::webSiteKey,
+                                 Variant(QStringLiteral("https://www.brindlecote.test")));
+    chooseEveryWebPage();
+    const QString version = app::shortVersion();
+    EXPECT_EQ(opened,
+              QStringList({"https://www.brindlecote.test",
+                           "https://www.brindlecote.test/download/files/Paxtell_2_Mac_Manual.pdf",
+                           "https://www.brindlecote.test/cgi/vcheck.cgi?p=14&v=" + version,
+                           "https://www.brindlecote.test/support"}));
+}
+
+TEST_F(MenuCommandsTest, WithoutTheManualHelpOpensNothing) {
+    app& program = start();
+    ASSERT_FALSE(QFile::exists(
+        QDir(program.getDictionaryFolder()).filePath(QStringLiteral("Paxtell 2 Manual.pdf"))));
+    EXPECT_FALSE(program._HelpLocal_Action());
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(MenuCommandsTest, TheUsersSheetGrowsToHoldEveryUserWithinTheMainWindow) {
+    struct Case {
+        int known; // besides the local user
+        int mainHeight;
+        int sheetHeight;
+    };
+    // 3 users want 48 pixels of a 200-pixel list; 20 want 320, 120 more, but the window less 30
+    // is the most.
+    const Case cases[] = {{2, 600, 300}, {19, 600, 420}, {19, 400, 370}};
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.known);
+        app& program = start();
+        know(one.known);
+        program.theMainWin()->resize(program.theMainWin()->width(), one.mainHeight);
+        FakeUsersSheet sheet;
+        program.commandWindows.users = [&sheet] { return &sheet; };
+        EXPECT_FALSE(program._EditUsers_Action());
+        EXPECT_EQ(sheet.sheetHeight, one.sheetHeight);
+        EXPECT_EQ(sheet.shownOn, program.theMainWin());
+        stop();
+    }
+}
+
+TEST_F(MenuCommandsTest, PreferencesAndNetworkingGoToTheirWindows) {
+    app& program = start();
+    EXPECT_FALSE(program._EditPrefs_Action()); // no window yet: nothing happens
+    EXPECT_FALSE(program._EditNetworking_Action());
+    QList<qint32> pages;
+    int networking = 0;
+    program.commandWindows.openPreferences = [&](qint32 page) { pages.append(page); };
+    program.commandWindows.showNetworking = [&] { ++networking; };
+    program.currentPrefGroup = 2;
+    program._EditPrefs_Action();
+    program._EditNetworking_Action();
+    EXPECT_EQ(pages, QList<qint32>({2}));
+    EXPECT_EQ(networking, 1);
+}
+
+TEST_F(MenuCommandsTest, AboutAgainWhileOpenShowsTheSameWindowWithoutLookingAtAlt) {
+    app& program = start();
+    keys.option = true;
+    program._AppleAbout_Action();
+    QPointer<windowAbout> first = program.aboutWindow();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->version().text(), "v" + app::shortVersion());
+    EXPECT_TRUE(first->animating());
+
+    keys.option = false;
+    program._AppleAbout_Action();
+    EXPECT_EQ(program.aboutWindow(), first);
+    EXPECT_TRUE(first->animating());
+
+    // Closed, it goes; the next one looks at Alt afresh.
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return first.isNull(); }));
+    program._AppleAbout_Action();
+    ASSERT_TRUE(program.aboutWindow());
+    EXPECT_FALSE(program.aboutWindow()->animating());
+}
+
+// Carl, known but unavailable, would keep any mail addressed to him in the store.
+TEST_F(MenuCommandsTest, TheUnchangedNameSendsNothing) {
+    app& program = start();
+    program.node()->destinationList()->addTCPIP(QStringLiteral("Carl"), QStringLiteral("127.0.0.3"),
+                                                false, {}, {}, {}, true);
+    runQueuedSends();
+    const qsizetype stored = program.messenger()->messageStore().len();
+    QStringList asked;
+    program.commandWindows.askNewName = [&](QString& name, const QString& title) {
+        asked << name << title;
+        return true; // confirmed as it stood
+    };
+    EXPECT_FALSE(program._EditName_Action());
+    EXPECT_EQ(asked, QStringList({"Ann", "Change Name"}));
+    runQueuedSends();
+    EXPECT_EQ(program.messenger()->messageStore().len(), stored);
+    EXPECT_TRUE(program.node()->destinationList()->destination(QStringLiteral("Ann")));
+}
+
+// Ann started as "ann"; Bob on 127.0.0.2 knows her by that name.
+class NameCommandWithPeer : public MenuCommandsTest {
+protected:
+    NameCommandWithPeer() {
+        VKnetworking(dataFolder()).setSave(QStringLiteral("useEncryption"), Variant(false));
+        names.name = QStringLiteral("ann");
+    }
+    void meet() {
+        program->node()->destinationList()->addTCPIP(
+            QStringLiteral("Bob"), QStringLiteral("127.0.0.2"), true, {}, {}, {}, true);
+        bob.node->destinationList()->addTCPIP(QStringLiteral("ann"), QStringLiteral("127.0.0.1"),
+                                              true, {}, {}, {}, true);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(eventually(
+            [&] { return program->node()->sendQ()->isEmpty() && bob.node->sendQ()->isEmpty(); }));
+    }
+    QString storedName() {
+        ScriptedNames never;
+        userIdentity reread(dataFolder(), never);
+        return reread.get(QStringLiteral("name")).toText();
+    }
+
+    QTemporaryDir peersFolder;
+    RosterNode bob{QStringLiteral("Bob"), 2, port, peersFolder.filePath(QStringLiteral("bob"))};
+};
+
+TEST_F(NameCommandWithPeer, ACapitalLetterIsARenameThatReachesThePeerAndIsSaved) {
+    app& program = start();
+    meet();
+    names.name = QStringLiteral("Ann"); // the name prompt answers the rename
+    EXPECT_FALSE(program._EditName_Action());
+    EXPECT_EQ(program.node()->myname(), "Ann");
+    EXPECT_EQ(storedName(), "Ann");
+    EXPECT_TRUE(eventually([&] {
+        const auto entry = bob.entry(QStringLiteral("Ann"));
+        return entry && entry->name == "Ann";
+    }));
+}
+
+} // namespace
+} // namespace pax::testing
