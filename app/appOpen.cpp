@@ -240,7 +240,14 @@ void app::openWindows(const QString& startLine, bool firstLaunch) {
                                       QStringLiteral("prefs"), QStringLiteral("Preferences"));
     makeSoundTable();
 
-    m_theLogWin = new WindowLog(m_winStates, m_environment.screens);
+    WindowLog::services logServices;
+    logServices.winStates = m_winStates;
+    logServices.prefs = m_prefs;
+    logServices.log = m_theLog.get();
+    logServices.dataFolder = getFolderData();
+    logServices.hideApplication = [] { ProcessDeclares::ProcessShowHideApp(false); };
+    logServices.screens = m_environment.screens;
+    m_theLogWin = new WindowLog(std::move(logServices));
     m_logFieldRegistration = m_theLog->attachEditField(&m_theLogWin->logField());
     m_theLogWin->logField().appendText(startLine);
 

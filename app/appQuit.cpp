@@ -1,5 +1,6 @@
 // The orderly shutdown: goodbyes to the peers, a bounded wait for them to leave, then the
-// clean-up. Nothing is saved here: every store was written by the operation that changed it.
+// clean-up. Nothing is saved here but the log window's text: every store was written by the
+// operation that changed it.
 
 #include "app/app.h"
 #include "core/reportFailures.h"
@@ -70,6 +71,9 @@ void app::quitFinalCleanup() {
         if (*window && (*window)->windowType() == Qt::Sheet && (*window)->isVisible()) {
             (*window)->close();
         }
+    }
+    if (m_theLogWin) {
+        m_theLogWin->closeAtQuit(); // after the goodbyes, so their lines reach the file
     }
     if (m_waitCursor) {
         m_waitCursor = false;

@@ -13,8 +13,9 @@ namespace {
 
 const QLatin1Char kTab('\t');
 
-// The last count characters of text, without a lone half of a surrogate pair at the cut.
-QString lastCharacters(const QString& text, qsizetype count) {
+} // namespace
+
+QString logger::lastCharacters(const QString& text, qsizetype count) {
     QString kept = text.right(count);
     if (!kept.isEmpty() && kept.front().isLowSurrogate()) {
         kept.remove(0, 1);
@@ -22,7 +23,9 @@ QString lastCharacters(const QString& text, qsizetype count) {
     return kept;
 }
 
-} // namespace
+void LogField::trimFront(qsizetype keep) {
+    setText(logger::lastCharacters(text(), keep));
+}
 
 logger::logger(SystemLog* systemLog, const Clock* clock, std::shared_ptr<Files> files)
     : m_systemLog(systemLog), m_clock(clock ? clock : &SystemClock::instance()),
@@ -67,9 +70,8 @@ void logger::log(qint32 level, const QString& source, const QString& text) {
 }
 
 void logger::writeToField(const QString& line) {
-    const QString current = myEditField->text();
-    if (current.size() > fieldLimit) {
-        myEditField->setText(lastCharacters(current, fieldKeep));
+    if (myEditField->textLength() > fieldLimit) {
+        myEditField->trimFront(fieldKeep);
     }
     myEditField->appendText(line + QLatin1Char('\r'));
 }

@@ -20,6 +20,11 @@ public:
     virtual void setText(const QString& text) = 0;
     // Puts the insertion point at the end and inserts the text there.
     virtual void appendText(const QString& text) = 0;
+    // The number of characters of text(). A field that can count without copying its text
+    // overrides this and trimFront, so a long log costs no whole copy per line.
+    virtual qsizetype textLength() const { return text().size(); }
+    // Keeps only the last keep characters, without a lone half of a surrogate pair at the cut.
+    virtual void trimFront(qsizetype keep);
 };
 
 // The program's one log. The owner sets the three public fields (the field best through
@@ -46,6 +51,9 @@ public:
     // log; field and file get entries whose level is at most logLevel. A log file that cannot be
     // read or written is skipped for that entry; any other failure is reported as "logger.log".
     void log(qint32 level, const QString& source, const QString& text);
+
+    // The last count characters of text, without a lone half of a surrogate pair at the cut.
+    static QString lastCharacters(const QString& text, qsizetype count);
 
     // The line as log() builds it, for the given UTC seconds.
     static QString formatLine(qint64 utcSeconds, const QString& source, const QString& text);

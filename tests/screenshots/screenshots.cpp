@@ -20,7 +20,9 @@
 #include "ui/main/plainNamePrompt.h"
 #include "ui/main/statusArea.h"
 #include "ui/main/statusButton.h"
+#include "ui/main/textStatusList.h"
 #include "ui/main/windowMain.h"
+#include "ui/main/windowRebuildNotice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,11 +35,13 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -89,12 +93,39 @@ public:
 
 std::unique_ptr<QWidget> logWindowWithLines(const std::shared_ptr<preferences>& states,
                                             logger& log) {
-    auto window = std::make_unique<WindowLog>(states);
+    WindowLog::services context;
+    context.winStates = states;
+    auto window = std::make_unique<WindowLog>(std::move(context));
     const Registration attached = log.attachEditField(&window->logField());
     log.log(4, QString(), QStringLiteral("Paxtell starting up"));
     log.log(4, QStringLiteral("TQserver"), QStringLiteral("listening on port 23142"));
     log.log(4, QStringLiteral("UDPnotifier"), QStringLiteral("hello from Ann Smith"));
     log.log(3, QStringLiteral("TQsendConn"), QStringLiteral("Ben Jones: connection refused"));
+    return window;
+}
+
+// The compact roster of three users as the Appearance tab's sample shows it: embedded, framed,
+// one user off line.
+std::unique_ptr<QWidget> compactRoster() {
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Compact roster"));
+    window->resize(320, 110);
+    auto* rows = new QTreeWidget(window.get());
+    rows->hide();
+    rows->setColumnCount(4);
+    const std::tuple<QString, QString, bool> users[] = {
+        {QStringLiteral("In"), QStringLiteral("Ann Smith"), true},
+        {QStringLiteral("At the dentist"), QStringLiteral("Ben Jones"), false},
+        {QStringLiteral("Vacation"), QStringLiteral("Cal Miller"), true}};
+    for (const auto& [status, name, onLine] : users) {
+        auto* row = new QTreeWidgetItem(rows, {status, name, QStringLiteral("back at three")});
+        row->setData(0, textStatusList::tagRole, onLine ? QStringLiteral("1") : QString());
+    }
+    auto* list = new textStatusList(window.get());
+    list->l = rows;
+    list->inset = 3;
+    list->dontResizeWin = true;
+    list->move(0, 20);
     return window;
 }
 
@@ -331,6 +362,8 @@ int main(int argc, char** argv) {
          [&] { return mainWindowWithStatusPopup(states, *sample.directory); }},
         {QStringLiteral("StatusMenu"), openStatusMenu},
         {QStringLiteral("WindowLog"), [&] { return logWindowWithLines(states, log); }},
+        {QStringLiteral("textStatusList"), compactRoster},
+        {QStringLiteral("windowRebuild"), [] { return std::make_unique<windowRebuildWindow>(); }},
         {QStringLiteral("noteAlert"),
          [] {
              return SystemAlerts::buildAlert(

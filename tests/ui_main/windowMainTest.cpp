@@ -117,7 +117,13 @@ TEST_F(WindowMainTest, TheWindowsRememberTheirPlacesUnderTheirStateNames) {
     const std::vector<std::pair<QString, std::function<std::unique_ptr<winStateWindow>()>>>
         windows = {
             {"kelvane", [&] { return make(); }},
-            {"log", [&] { return std::make_unique<WindowLog>(states, screens); }},
+            {"log",
+             [&] {
+                 WindowLog::services context;
+                 context.winStates = states;
+                 context.screens = screens;
+                 return std::make_unique<WindowLog>(std::move(context));
+             }},
         };
     for (const auto& [name, makeWindow] : windows) {
         SCOPED_TRACE(name.toStdString());
