@@ -185,12 +185,6 @@ void app::sizeUsersSheet(usersSheet& sheet) const {
     sheet.setHeight(sheet.height() + growth > highest ? highest : sheet.height() + growth);
 }
 
-bool app::_EditStatusList_Action() {
-    return false;
-}
-bool app::_StatusCustom_Action() {
-    return false;
-}
 // A change of letter case only is a rename: the peers and the directory take the name as typed.
 bool app::_EditName_Action() {
     if (!m_identity || !m_node) {
