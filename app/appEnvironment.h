@@ -5,6 +5,7 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@ class bonjourAdapterFactory;
 class Clock;
 class keyboardState;
 class MenuBackend;
+class movieComponentInfo;
 class loginItems;
 class namePrompt;
 class networkInformation;
@@ -60,6 +62,13 @@ struct appEnvironment {
     // A one-button alert of the given kind; empty: SystemAlerts::SystemAlert.
     std::function<void(qint32 type, const QString&, const QString&)> showAlert;
     MenuBackend* menus = nullptr; // run-time pop-up menus; null: qtMenuBackend()
+
+    std::function<bool(const QUrl&)> openUrl; // empty: QDesktopServices::openUrl
+
+    // The sound table's system folder; empty: the sound theme's in $XDG_DATA_DIRS.
+    QString systemSoundsFolder;
+    // Whether the movie component is installed; null: it is not.
+    const movieComponentInfo* movies = nullptr;
 };
 
 } // namespace pax

@@ -2,6 +2,7 @@
 // each as <folder>/<name>.png, so a person can look at them as a desktop user would. Run it
 // through scripts/screenshots.sh, which gives it a virtual X display.
 
+#include "app/WindowQuickTimeFails.h"
 #include "app/windowTQinternalError.h"
 #include "controls/SystemAlerts.h"
 #include "core/logger.h"
@@ -87,11 +88,15 @@ std::unique_ptr<QWidget> logWindowWithLines(const std::shared_ptr<preferences>& 
 }
 
 // The program's small logo from the source tree's resources, when it is there yet.
-std::shared_ptr<const QImage> sourceLogoSmall() {
-    QImageReader reader(QStringLiteral(PAXTELL_SOURCE_DIR "/resources/logoSmall.pct"));
+std::shared_ptr<const QImage> sourcePicture(const QString& file) {
+    QImageReader reader(QStringLiteral(PAXTELL_SOURCE_DIR "/resources/") + file);
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
     return image.isNull() ? nullptr : std::make_shared<const QImage>(image);
+}
+
+std::shared_ptr<const QImage> sourceLogoSmall() {
+    return sourcePicture(QStringLiteral("logoSmall.pct"));
 }
 
 std::unique_ptr<QWidget> internalErrorWindow() {
@@ -152,6 +157,13 @@ int main(int argc, char** argv) {
                  QString(), SystemAlerts::alertButtons::yesNo);
          }},
         {QStringLiteral("windowTQinternalError"), internalErrorWindow},
+        {QStringLiteral("WindowQuickTimeFails"),
+         [] {
+             auto window = std::make_unique<WindowQuickTimeFails>(
+                 sourcePicture(QStringLiteral("logoBig.pct")), QString(), nullptr);
+             window->setAttribute(Qt::WA_DeleteOnClose, false);
+             return window;
+         }},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
