@@ -140,7 +140,9 @@ TEST_F(SoundTable, AFileSoundOpensItsFileOnceUnlessReloadingIsOn) {
 
     prefs.setSave(QStringLiteral("reloadSounds"), Variant(true));
     ASSERT_TRUE(table->mustReload());
-    EXPECT_TRUE(playOf(*table, QStringLiteral("Ping")).empty()); // reread: no longer a sound
+    // The sound held plays once more and is then dropped; the next play rereads the file.
+    EXPECT_EQ(playOf(*table, QStringLiteral("Ping")), played({{ping, 50}}));
+    EXPECT_TRUE(playOf(*table, QStringLiteral("Ping")).empty()); // no longer a sound
     writeSoundFile(data(), QStringLiteral("Ping.wav"), wavBytes("changed"));
     EXPECT_EQ(playOf(*table, QStringLiteral("Ping")), played({{ping, 50}}));
     EXPECT_EQ(playOf(*table, kBuiltIn), played({{"/built-in.wav", 50}}));
