@@ -38,7 +38,9 @@ class bundleResources;
 class hidingHandler;
 class notification;
 class sounds;
+class soundMoviePlayer;
 class soundPlayer;
+class WindowQuickTimeFails;
 class TQattacher;
 class TQtransferProgress;
 class bonjourAdapterFactory;
@@ -160,6 +162,13 @@ public:
     // Made at the first call (it needs the data folder).
     bundleResources& resources();
     sounds* soundList() const { return m_soundList.get(); }
+    // --- sounds ---------------------------------------------------------------------------------
+    // The identity file's key of the movie component's download site; empty: no link. It lives
+    // there because the main settings travel to peers.
+    static inline const QString quickTimeHostKey = QStringLiteral("quickTimeHost");
+    soundMoviePlayer* mySoundMoviePlayer() const { return m_mySoundMoviePlayer.get(); }
+    // The movie-component notice: the open one, else a new one (not yet shown).
+    WindowQuickTimeFails* quickTimeNotice();
 
     // --- prefsClient, TQnodeClient, TQmessengerClient ----------------------------------------
     void prefChanged(const QString& key, const Variant& newValue, const Variant& oldValue) override;
@@ -321,7 +330,10 @@ private:
     std::shared_ptr<PXTmessenger> m_messenger;
     std::shared_ptr<HVstatusList> m_statusList;
     std::shared_ptr<preferences> m_winStates;
+    // --- sounds: the shared movie player outlives the table whose movies use it -------------
+    std::shared_ptr<soundMoviePlayer> m_mySoundMoviePlayer;
     std::unique_ptr<sounds> m_soundList;
+    QPointer<WindowQuickTimeFails> m_quickTimeNotice;
     std::unique_ptr<hidingHandler> m_myHidingHandler;
     std::unique_ptr<notification> m_notify;
     QPointer<WindowLog> m_theLogWin;

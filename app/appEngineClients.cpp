@@ -1,6 +1,10 @@
 // What the engine tells the application, and the seams later windows and sounds fill.
 
+#include "app/WindowQuickTimeFails.h"
 #include "app/app.h"
+#include "app/bundleResources.h"
+#include "app/sendSoundThread.h"
+#include "app/soundMoviePlayer.h"
 #include "app/sounds.h"
 #include "controls/hidingHandler.h"
 #include "core/TextCompare.h"
@@ -12,7 +16,10 @@
 #include "settings/VKnetworking.h"
 #include "settings/VKprefs.h"
 #include "settings/notifyParams.h"
+#include "settings/userIdentity.h"
 #include "ui/main/windowMain.h"
+
+#include <QDir>
 
 namespace pax {
 
@@ -94,8 +101,32 @@ void app::autoDeleteOldMail() {
 }
 
 void app::makeSoundTable() {
-    m_soundList = std::make_unique<sounds>(*m_environment.player);
+    m_mySoundMoviePlayer = std::make_shared<soundMoviePlayer>(*m_environment.player);
+    soundTableSetup setup;
+    setup.moviePlayer = m_mySoundMoviePlayer.get();
+    setup.dataSoundsFolder = QDir(getFolderData()).filePath(QStringLiteral("Sounds"));
+    setup.systemSoundsFolder = m_environment.systemSoundsFolder;
+    setup.movies = m_environment.movies;
+    setup.prefs = m_prefs.get();
+    setup.fillDefaultSoundList = [this](sounds& table) { fillDefaultSoundList(table); };
+    m_soundList = std::make_unique<sounds>(*m_environment.player, setup);
     fillDefaultSoundList(*m_soundList);
+    if (m_messenger) {
+        m_messenger->setSendSound([this] {
+            sendSoundThread::Run(
+                *this, [this] { return m_prefs.get(); }, [this] { return m_soundList.get(); });
+        });
+    }
+}
+
+WindowQuickTimeFails* app::quickTimeNotice() {
+    if (!m_quickTimeNotice) {
+        // The host is only ever set on this machine: settings arrive from peers.
+        const QString host = m_identity ? m_identity->get(quickTimeHostKey).toText() : QString();
+        m_quickTimeNotice =
+            new WindowQuickTimeFails(resources().logoBig(), host, m_environment.openUrl);
+    }
+    return m_quickTimeNotice;
 }
 
 void app::makeHidingHandler() {

@@ -1,8 +1,10 @@
 // The start-up: every long-lived object made in the order the rest of the system relies on.
 
 #include "app/Menu.h"
+#include "app/WindowQuickTimeFails.h"
 #include "app/app.h"
 #include "app/keyboardState.h"
+#include "app/sounds.h"
 #include "core/Clock.h"
 #include "core/Exceptions.h"
 #include "core/dateUtilities.h"
@@ -258,6 +260,9 @@ void app::openWindows(const QString& startLine, bool firstLaunch) {
     makeHidingHandler();
     if (firstLaunch) {
         m_theMainWin->show();
+        if (m_soundList->quickTimeFails()) {
+            quickTimeNotice()->show();
+        }
     }
     notifyAll(*m_prefs, {QStringLiteral("sortlast"), QStringLiteral("styleMainWindow"),
                          QStringLiteral("onlineColor"), QStringLiteral("offlineUsers"),

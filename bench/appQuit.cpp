@@ -63,7 +63,8 @@ public:
 };
 class Silence : public soundPlayer {
 public:
-    void playFile(const QString&, qint32) override {}
+    quint32 playFile(const QString&, qint32) override { return 0; }
+    void stop(quint32) override {}
 };
 class NoAttention : public attentionRequests {
 public:

@@ -4,6 +4,7 @@
 
 #include "app/keyboardState.h"
 #include "app/windowAbout.h"
+#include "app/WindowQuickTimeFails.h"
 #include "app/windowTQinternalError.h"
 #include "controls/ListBoxSelectAllable.h"
 #include "controls/SystemAlerts.h"
@@ -394,6 +395,13 @@ int main(int argc, char** argv) {
         {QStringLiteral("editFields"), editFieldsWindow},
         {QStringLiteral("windowAbout"), [&] { return aboutWindow(aboutTimers, 0); }},
         {QStringLiteral("windowAboutAnimated"), [&] { return aboutWindow(aboutTimers, 50); }},
+        {QStringLiteral("WindowQuickTimeFails"),
+         [] {
+             auto window = std::make_unique<WindowQuickTimeFails>(
+                 sourcePicture("logoBig.pct"), QString(), nullptr);
+             window->setAttribute(Qt::WA_DeleteOnClose, false);
+             return window;
+         }},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
