@@ -64,8 +64,6 @@ struct appEnvironment {
     MenuBackend* menus = nullptr; // run-time pop-up menus; null: qtMenuBackend()
     // Opens a web page or a file with the desktop's application for it; empty: QDesktopServices.
     std::function<bool(const QUrl&)> openUrl;
-
-
     // The sound table's system folder; empty: the sound theme's in $XDG_DATA_DIRS.
     QString systemSoundsFolder;
     // Whether the movie component is installed; null: it is not.
