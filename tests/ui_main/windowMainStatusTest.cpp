@@ -43,6 +43,8 @@ protected:
 };
 
 TEST_F(WindowMainStatus, SendStatusDatesTheStatusSetsTheNoteOnlyWhenAskedAndRefreshes) {
+    see("Oli", "127.0.0.1");
+    ASSERT_TRUE(entry("Oli"));
     directory->changeData("Oli", rosterKeys::notes, "at lunch", "7");
     clock.advanceSeconds(1000);
     const QString now = rosterDateText(clock.utcSeconds());
