@@ -11,7 +11,7 @@ if ! command -v xvfb-run >/dev/null; then
     apt-get install -y -qq --no-install-recommends xvfb xauth >/dev/null
 fi
 build="$root/build/test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPAXTELL_WERROR=ON >/dev/null
 cmake --build "$build" --target paxtell_screenshots
 runtime="$(mktemp -d)"
 chmod 700 "$runtime"
