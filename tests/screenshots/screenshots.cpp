@@ -2,6 +2,7 @@
 // each as <folder>/<name>.png, so a person can look at them as a desktop user would. Run it
 // through scripts/screenshots.sh, which gives it a virtual X display.
 
+#include "app/bundleResources.h"
 #include "app/keyboardState.h"
 #include "app/windowAbout.h"
 #include "app/WindowQuickTimeFails.h"
@@ -221,8 +222,10 @@ private:
 std::unique_ptr<QWidget> aboutWindow(ManualTimers& timers, int ticks) {
     const heldAlt keys(ticks > 0);
     const std::size_t timer = timers.count();
-    auto window = std::make_unique<windowAbout>(keys, sourcePicture("AboutBox.pct"),
-                                                sourcePicture("logoBig.pct"), timers.factory());
+    // The pictures as the program reads them: the logo's white drawn transparent.
+    static bundleResources pictures(QStringLiteral(PAXTELL_SOURCE_DIR "/resources"), QString());
+    auto window = std::make_unique<windowAbout>(keys, pictures.AboutBox(), pictures.logoBig(),
+                                                timers.factory());
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setVersion(QStringLiteral("2.0.3"));
     for (int i = 0; i < ticks; ++i) {
