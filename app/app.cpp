@@ -35,6 +35,7 @@
 #include "ui/main/WindowLog.h"
 #include "ui/main/plainNamePrompt.h"
 #include "ui/main/windowMain.h"
+#include "ui/main/windowRebuildNotice.h"
 
 #include <QApplication>
 #include <QCoreApplication>

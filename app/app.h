@@ -45,6 +45,7 @@ class TQattacher;
 class TQtransferProgress;
 class bonjourAdapterFactory;
 class HVstatusList;
+class windowRebuildNotice;
 class logger;
 class MenuBackend;
 class myFactory;
@@ -255,6 +256,8 @@ public:
     windowMain* theMainWin() const { return m_theMainWin; }
     WindowLog* theLogWin() const { return m_theLogWin; }
     Menu* menuBar() const { return m_menu; }
+    // The notice of the store rebuilt at start-up; null when none was.
+    windowRebuildNotice* rebuildNotice() const { return m_rebuildNotice.get(); }
     scanTimer* myScanTimer() const { return m_myScanTimer.get(); }
 
     bool startBonjourAfterScan = false;
@@ -327,6 +330,8 @@ private:
     std::unique_ptr<TQnodeServerFactory> m_serverFactory;
     std::shared_ptr<TQserver> m_server;
     std::unique_ptr<scanListeningSide> m_scanSide;
+    // The notice of a store rebuilt at start-up; made only then, kept past the messenger.
+    std::unique_ptr<windowRebuildNotice> m_rebuildNotice;
     std::shared_ptr<PXTmessenger> m_messenger;
     std::shared_ptr<HVstatusList> m_statusList;
     std::shared_ptr<preferences> m_winStates;

@@ -35,6 +35,7 @@
 #include "settings/userIdentity.h"
 #include "ui/main/WindowLog.h"
 #include "ui/main/windowMain.h"
+#include "ui/main/windowRebuildNotice.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -178,9 +179,12 @@ void app::openListeningAndMessenger(bool rebuildStore) {
     if (!rebuildStore) {
         listen();
     }
-    m_messenger = TQmessenger::create<PXTmessenger>(dataFolder, *m_node, this, *m_random,
-                                                    m_environment.timers, rebuildStore,
-                                                    rebuildStore ? dataFolder : QString());
+    if (rebuildStore) {
+        m_rebuildNotice = std::make_unique<windowRebuildNotice>();
+    }
+    m_messenger = TQmessenger::create<PXTmessenger>(
+        dataFolder, *m_node, this, *m_random, m_environment.timers, rebuildStore,
+        rebuildStore ? dataFolder : QString(), m_rebuildNotice.get());
     stepDone(QStringLiteral("messenger"));
     if (rebuildStore) {
         listen();

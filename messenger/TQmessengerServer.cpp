@@ -24,8 +24,8 @@ const QString kHopCount = QStringLiteral("hopCount");
 TQmessengerServer::TQmessengerServer(const QString& dataFolder, TQnode& node,
                                      TQmessengerClient* client, randomGetter& random,
                                      const timerDriverFactory& timers, bool rebuild,
-                                     const QString& rebuildFolder)
-    : TQmessenger(dataFolder, node, client, rebuild, rebuildFolder),
+                                     const QString& rebuildFolder, windowRebuild* rebuildNotice)
+    : TQmessenger(dataFolder, node, client, rebuild, rebuildFolder, rebuildNotice),
       myServerSettingsPushTimer(std::make_unique<serverSettingsPushTimer>(*this, timers)),
       m_random(random), m_timers(timers) {}
 

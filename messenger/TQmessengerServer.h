@@ -189,7 +189,8 @@ protected:
     // timers makes the drivers of the messenger's timers; empty: the event loop's.
     TQmessengerServer(const QString& dataFolder, TQnode& node, TQmessengerClient* client,
                       randomGetter& random, const timerDriverFactory& timers = {},
-                      bool rebuild = false, const QString& rebuildFolder = QString());
+                      bool rebuild = false, const QString& rebuildFolder = QString(),
+                      windowRebuild* rebuildNotice = nullptr);
 
     qint32 getFolderAfterSendingServerMail(const TQmessage& message);
     // Returned mail loses its forwarding keys, so the hop limit does not refuse it again.

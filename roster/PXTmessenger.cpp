@@ -38,8 +38,9 @@ Dictionary rosterFields(const TQdestination& entry, bool full) {
 
 PXTmessenger::PXTmessenger(const QString& dataFolder, TQnode& node, TQmessengerClient* client,
                            randomGetter& random, const timerDriverFactory& timers, bool rebuild,
-                           const QString& rebuildFolder)
-    : TQmessengerServer(dataFolder, node, client, random, timers, rebuild, rebuildFolder) {
+                           const QString& rebuildFolder, windowRebuild* rebuildNotice)
+    : TQmessengerServer(dataFolder, node, client, random, timers, rebuild, rebuildFolder,
+                        rebuildNotice) {
     reportFailures(QStringLiteral("TQmessengerServer:constructor"), [this] {
         myNameListPushTimer = std::make_unique<nameListPushTimer>(*this);
         loggingLevelMessages = 5;

@@ -83,7 +83,7 @@ protected:
     // rebuildFolder, as the server layer does.
     PXTmessenger(const QString& dataFolder, TQnode& node, TQmessengerClient* client,
                  randomGetter& random, const timerDriverFactory& timers = {}, bool rebuild = false,
-                 const QString& rebuildFolder = QString());
+                 const QString& rebuildFolder = QString(), windowRebuild* rebuildNotice = nullptr);
 
     // "settingsByName" and "delName" here, every other kind by the server layer; then the
     // sounds and the attention request that the handling asked for.

@@ -11,6 +11,7 @@
 #include "settings/startupItemsState.h"
 #include "settings/userIdentity.h"
 #include "ui/main/windowMain.h"
+#include "ui/main/windowRebuildNotice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -121,6 +122,9 @@ TEST_F(AppStartup, RebuildRoadMakesTheWholeMessengerBeforeListening) {
     EXPECT_EQ(steps, QStringList({"messenger", "listening", "timers"}));
     EXPECT_TRUE(program.messenger()->myNameListPushTimer);
     EXPECT_TRUE(program.server()->listenerIP()->isListening());
+    ASSERT_NE(program.rebuildNotice(), nullptr) << "the rebuild shows its notice";
+    const windowRebuildWindow* notice = program.rebuildNotice()->existing();
+    EXPECT_TRUE(notice == nullptr || notice->closed()) << "and closes it when done";
 }
 
 TEST_F(AppStartup, TheFirstScanStartsOneSecondAfterStartUp) {
