@@ -22,6 +22,17 @@ struct alertRecorder {
     }
 };
 
+// The one caution alert a refusal shows, or none when the check passed.
+void expectAlertUnlessPassed(const alertRecorder& alerts, bool passed, const QString& message,
+                             const QString& explanation) {
+    ASSERT_EQ(alerts.shown.size(), passed ? 0u : 1u);
+    if (!passed) {
+        EXPECT_EQ(alerts.shown[0].type, 2);
+        EXPECT_EQ(alerts.shown[0].message, message);
+        EXPECT_EQ(alerts.shown[0].explanation, explanation);
+    }
+}
+
 const QString kBadPort = QStringLiteral("Invalid Port Number");
 const QString kBadAddress = QStringLiteral("Invalid IP address");
 const QString kBadNumber = QStringLiteral("The IP range number must be between 0 and 255");
@@ -45,13 +56,8 @@ TEST(IPutilitiesTest, PortBoundsAreIncludedAndOverlongDigitsNeverWrapIntoThem) {
         SCOPED_TRACE(c.port);
         alertRecorder alerts;
         EXPECT_EQ(IPutilsValidatePort(c.port, true, alerts.function()), c.passes);
-        ASSERT_EQ(alerts.shown.size(), c.passes ? 0u : 1u);
-        if (!c.passes) {
-            EXPECT_EQ(alerts.shown[0].type, 2);
-            EXPECT_EQ(alerts.shown[0].message, kBadPort);
-            EXPECT_EQ(alerts.shown[0].explanation,
-                      "The port number must be between 1024 and 65535, inclusive.");
-        }
+        expectAlertUnlessPassed(alerts, c.passes, kBadPort,
+                                "The port number must be between 1024 and 65535, inclusive.");
         alertRecorder silent;
         EXPECT_EQ(IPutilsValidatePort(c.port, false, silent.function()), c.passes);
         EXPECT_TRUE(silent.shown.empty()) << "no alert without the flag";
@@ -74,13 +80,9 @@ TEST(IPutilitiesTest, AddressNeedsFourNumbersBelow256AndIsLenientAroundThem) {
         SCOPED_TRACE(c.address);
         alertRecorder alerts;
         EXPECT_EQ(IPutilsValidateIPAddress(c.address, true, alerts.function()), c.passes);
-        ASSERT_EQ(alerts.shown.size(), c.passes ? 0u : 1u);
-        if (!c.passes) {
-            EXPECT_EQ(alerts.shown[0].type, 2);
-            EXPECT_EQ(alerts.shown[0].message, kBadAddress);
-            EXPECT_EQ(alerts.shown[0].explanation,
-                      "IP addresses consist of four numbers separated by dots, e.g. 192.168.1.1");
-        }
+        expectAlertUnlessPassed(
+            alerts, c.passes, kBadAddress,
+            "IP addresses consist of four numbers separated by dots, e.g. 192.168.1.1");
         alertRecorder silent;
         EXPECT_EQ(IPutilsValidateIPAddress(c.address, false, silent.function()), c.passes);
         EXPECT_TRUE(silent.shown.empty());
@@ -103,6 +105,7 @@ TEST(IPutilitiesTest, RangeHandsBackPrefixAndStartBeforeJudgingTheEnd) {
         {"127.0.0.10", "255", true, {}, "127.0.0.", 10},
         {"127.0.0.10", "256", false, kBadNumber, "127.0.0.", 10},
         {"127.0.0.10", "99999999999", false, kBadNumber, "127.0.0.", 10},
+        {"127.0.0.10", "-1", false, kBadNumber, "127.0.0.", 10},
         {"127.0.0.10", "9", false, kBelowStart, "127.0.0.", 10},
         {"127.0.0.10", "0", false, kBelowStart, "127.0.0.", 10},
         {"127.0.0.5.7", "6", true, {}, "127.0.0.", 5},

@@ -249,6 +249,19 @@ TEST(WindowIPscanningTest, FieldsFilterTheirKeysAndTheCommentKeepsTheListReadabl
     EXPECT_EQ(range.userComment, "a;b: 127.0.0.2-9:80:t=x") << "a comma would split the list";
 }
 
+TEST(WindowIPscanningTest, TheSharedEditorServesOneUseOnly) {
+    windowIPscanningSeams seams;
+    seams.runModal = [](windowIPscanning& dialog) { dialog.ok_but_Action(); };
+    windowIPscanning& first = windowIPscanning::shared(seams);
+    EXPECT_EQ(&windowIPscanning::shared(), &first) << "the one that exists";
+    IPscanRange range = makeRange("127.0.0.", 2, 2);
+    EXPECT_TRUE(first.init(range));
+    EXPECT_FALSE(first.isVisible());
+    windowIPscanning& second = windowIPscanning::shared(seams);
+    EXPECT_NE(&second, &first) << "init closed the first, which is on its way out";
+    delete &second;
+}
+
 TEST(WindowIPscanningTest, TabGoesThroughTheControlsInTheirOrder) {
     windowIPscanning dialog;
     dialog.show();

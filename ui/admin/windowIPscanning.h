@@ -36,7 +36,7 @@ public:
 
     explicit windowIPscanning(windowIPscanningSeams seams = {}, QWidget* parent = nullptr);
 
-    // The editor that exists, or a new one (deleted once init has closed it).
+    // The editor that exists, or a new one made with seams (deleted once init has closed it).
     static windowIPscanning& shared(windowIPscanningSeams seams = {}, QWidget* parent = nullptr);
 
     // Shows range, runs the dialog modally and closes it; true when left with OK, and only then
