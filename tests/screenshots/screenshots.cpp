@@ -3,9 +3,9 @@
 // through scripts/screenshots.sh, which gives it a virtual X display.
 
 #include "app/bundleResources.h"
+#include "app/WindowQuickTimeFails.h"
 #include "app/keyboardState.h"
 #include "app/windowAbout.h"
-#include "app/WindowQuickTimeFails.h"
 #include "app/windowTQinternalError.h"
 #include "controls/ListBoxSelectAllable.h"
 #include "controls/SystemAlerts.h"
@@ -14,10 +14,12 @@
 #include "core/logger.h"
 #include "net/TQstuff.h"
 #include "node/TQdestinationList.h"
+#include "settings/IPscanRange.h"
 #include "settings/widgets/winStateWindow.h"
 #include "storage/preferences.h"
 #include "tests/net/FakeNode.h"
 #include "tests/support/ManualTimers.h"
+#include "ui/admin/windowIPscanning.h"
 #include "ui/main/WindowLog.h"
 #include "ui/main/plainNamePrompt.h"
 #include "ui/main/statusArea.h"
@@ -28,9 +30,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QHeaderView>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
@@ -336,6 +338,15 @@ std::unique_ptr<QWidget> editFieldsWindow() {
     return window;
 }
 
+// The scan address editor on a range of addresses.
+std::unique_ptr<QWidget> scanAddressEditor() {
+    auto window = std::make_unique<windowIPscanning>();
+    IPscanRange range;
+    range.unserialize(QStringLiteral("127.0.0.10-40:23142:t=Office printers"));
+    window->showRange(range);
+    return window;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -400,11 +411,12 @@ int main(int argc, char** argv) {
         {QStringLiteral("windowAboutAnimated"), [&] { return aboutWindow(aboutTimers, 50); }},
         {QStringLiteral("WindowQuickTimeFails"),
          [] {
-             auto window = std::make_unique<WindowQuickTimeFails>(
-                 sourcePicture("logoBig.pct"), QString(), nullptr);
+             auto window = std::make_unique<WindowQuickTimeFails>(sourcePicture("logoBig.pct"),
+                                                                  QString(), nullptr);
              window->setAttribute(Qt::WA_DeleteOnClose, false);
              return window;
          }},
+        {QStringLiteral("windowIPscanning"), scanAddressEditor},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
