@@ -117,15 +117,23 @@ protected:
     }
 
     void keyPressEvent(QKeyEvent* e) override {
+        // Undo, redo and the clipboard keys reach the field only when no menu bar took them
+        // (a modal dialog blocks its shortcuts): the field answers them as the menu would, never
+        // as typed letters, and never through the widget's own editing, which would edit past
+        // the field's history.
         const Qt::KeyboardModifiers modifiers = e->modifiers();
-        if (Core::keyPress(Core::keyCharacter(*e), modifiers.testFlag(Qt::ControlModifier),
-                           modifiers.testFlag(Qt::ShiftModifier))) {
+        if (const QString item = standardEditItem(*e); !item.isEmpty()) {
+            const QString key = Core::keyCharacter(*e);
+            const bool raised = !modifiers.testFlag(Qt::ShiftModifier) && !key.isEmpty() &&
+                                Core::commandKey && Core::commandKey(key);
+            if (!raised) {
+                Core::menuItemAction(item);
+            }
             e->accept();
             return;
         }
-        // The widget's own undo, redo and clipboard keys would edit past the field's history.
-        if (const QString item = standardEditItem(*e); !item.isEmpty()) {
-            Core::menuItemAction(item);
+        if (Core::keyPress(Core::keyCharacter(*e), modifiers.testFlag(Qt::ControlModifier),
+                           modifiers.testFlag(Qt::ShiftModifier))) {
             e->accept();
             return;
         }

@@ -137,5 +137,19 @@ TEST_F(KeyCheckerPasteTest, ARefusedCtrlKeyNeverReachesTheCommandKeyEvent) {
     EXPECT_EQ(beeps.beeps, 1); // Ctrl+Shift passes the filter by
 }
 
+// No menu bar takes the edit keys while a modal dialog is open: they still edit, never beep.
+TEST_F(KeyCheckerPasteTest, EditKeysThatReachTheFieldActAsTheEditMenu) {
+    QTest::keyClicks(&digits, QStringLiteral("12"));
+    QTest::keyClick(&digits, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(digits.selText(), QStringLiteral("12"));
+    QTest::keyClick(&digits, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(digits.text(), QString());
+    QTest::keyClick(&digits, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(digits.text(), QStringLiteral("12"));
+    QTest::keyClick(&digits, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(digits.text(), QStringLiteral("12"));
+    EXPECT_EQ(beeps.beeps, 0);
+}
+
 } // namespace
 } // namespace pax

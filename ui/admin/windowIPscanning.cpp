@@ -29,20 +29,6 @@ public:
     void fixup(QString& input) const override { input.replace(u',', u';'); }
 };
 
-// The Edit menu item that a key stands for in a text field; empty for any other key.
-QString standardEditItem(const QKeyEvent& key) {
-    static const std::pair<QKeySequence::StandardKey, const char*> items[] = {
-        {QKeySequence::Undo, "EditUndo"},   {QKeySequence::Redo, "EditRedo"},
-        {QKeySequence::Cut, "EditCut"},     {QKeySequence::Copy, "EditCopy"},
-        {QKeySequence::Paste, "EditPaste"}, {QKeySequence::SelectAll, "EditSelectAll"}};
-    for (const auto& [sequence, name] : items) {
-        if (key.matches(sequence)) {
-            return QString::fromLatin1(name);
-        }
-    }
-    return {};
-}
-
 QString withoutCommas(QString text) {
     return text.replace(u',', u';');
 }
@@ -111,7 +97,6 @@ void windowIPscanning::buildControls() {
         if (m_seams.refusalBeep) {
             field->setBeeper(*m_seams.refusalBeep);
         }
-        field->installEventFilter(this);
     }
     connect(m_okButton, &QPushButton::clicked, this, &windowIPscanning::ok_but_Action);
     connect(m_cancelButton, &QPushButton::clicked, this, &windowIPscanning::cancel_but_Action);
@@ -138,22 +123,6 @@ void windowIPscanning::placeControls() {
     setTabOrder(m_range, m_comment);
     setTabOrder(m_comment, m_rangeEnd);
     setTabOrder(m_rangeEnd, m_port);
-}
-
-bool windowIPscanning::eventFilter(QObject* watched, QEvent* event) {
-    // The menu bar's shortcuts are blocked while the dialog is modal, and a filtering field
-    // would refuse the letter of Ctrl+Z or Ctrl+V as typed text: the edit keys go to the
-    // field's own Edit handling first.
-    if (event->type() == QEvent::KeyPress) {
-        const QString item = standardEditItem(*static_cast<QKeyEvent*>(event));
-        for (auto* field : {m_address, m_rangeEnd, m_port}) {
-            if (watched == field && !item.isEmpty()) {
-                field->menuItemAction(item);
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void windowIPscanning::address_txt_Open() {

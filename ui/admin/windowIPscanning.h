@@ -66,8 +66,6 @@ public:
     void reject() override { cancel_but_Action(); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildControls();
     void placeControls();
