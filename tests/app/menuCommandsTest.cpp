@@ -1,7 +1,9 @@
 #include "app/windowAbout.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
+#include "roster/HVstatusList.h"
 #include "roster/PXTmessenger.h"
+#include "roster/rosterData.h"
 #include "settings/VKprefs.h"
 #include "settings/userIdentity.h"
 #include "tests/app/AppFixture.h"
@@ -218,6 +220,22 @@ TEST_F(NameCommandWithPeer, ACapitalLetterIsARenameThatReachesThePeerAndIsSaved)
     EXPECT_TRUE(eventually([&] {
         const auto entry = bob.entry(QStringLiteral("Ann"));
         return entry && entry->name == "Ann";
+    }));
+}
+
+// A status chosen in the Status menu travels as Ann's roster update to every available peer.
+TEST_F(NameCommandWithPeer, AChosenStatusReachesThePeer) {
+    app& program = start();
+    meet();
+    const QString choice = program.statusList()->getOrder()->get(1).toText();
+    ASSERT_FALSE(choice.isEmpty());
+    // Peers take a roster update only when it is dated later than what they hold: the own entry's
+    // first data from the start-up carries the standing clock's second.
+    clock.advanceSeconds(10);
+    program.statusMenusHandle(1);
+    EXPECT_TRUE(eventually([&] {
+        const auto entry = bob.entry(QStringLiteral("ann"));
+        return entry && entry->getData(rosterKeys::status) == choice;
     }));
 }
 
