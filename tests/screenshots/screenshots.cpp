@@ -2,9 +2,11 @@
 // each as <folder>/<name>.png, so a person can look at them as a desktop user would. Run it
 // through scripts/screenshots.sh, which gives it a virtual X display.
 
+#include "app/WindowQuickTimeFails.h"
+#include "app/bundleResources.h"
 #include "app/keyboardState.h"
 #include "app/windowAbout.h"
-#include "app/WindowQuickTimeFails.h"
+#include "app/windowName.h"
 #include "app/windowTQinternalError.h"
 #include "controls/ListBoxSelectAllable.h"
 #include "controls/SystemAlerts.h"
@@ -18,7 +20,6 @@
 #include "tests/net/FakeNode.h"
 #include "tests/support/ManualTimers.h"
 #include "ui/main/WindowLog.h"
-#include "ui/main/plainNamePrompt.h"
 #include "ui/main/statusArea.h"
 #include "ui/main/statusButton.h"
 #include "ui/main/textStatusList.h"
@@ -27,9 +28,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QHeaderView>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
@@ -231,6 +232,17 @@ std::unique_ptr<QWidget> aboutWindow(ManualTimers& timers, int ticks) {
     return window;
 }
 
+// The name dialog as its modal run leaves it, shown again with the proposal selected.
+std::unique_ptr<QWidget> nameDialog(const QString& title) {
+    auto dialog = std::make_unique<windowName>(
+        QStringLiteral("Oli Baker"), [](const QString&) { return true; },
+        bundleResources(QStringLiteral(PAXTELL_SOURCE_DIR "/resources"), QString()).logoBig());
+    dialog->runModal = [](windowName&) {};
+    QString name = QStringLiteral("Oli Baker");
+    dialog->init(name, title);
+    return dialog;
+}
+
 std::unique_ptr<QWidget> internalErrorWindow() {
     auto window = std::make_unique<windowTQinternalError>([](int) {}, sourceLogoSmall());
     // What init shows, without its modal wait.
@@ -351,8 +363,9 @@ int main(int argc, char** argv) {
 
     const std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> windows = {
         {QStringLiteral("winStateWindow"), [&] { return stateWindowWithText(states); }},
-        {QStringLiteral("namePrompt"),
-         [] { return std::make_unique<plainNameDialog>(QStringLiteral("Oli Baker"), QString()); }},
+        {QStringLiteral("windowNameWelcome"), [] { return nameDialog(QString()); }},
+        {QStringLiteral("windowNameRename"),
+         [] { return nameDialog(QStringLiteral("Change Name")); }},
         {QStringLiteral("windowMain"),
          [&] {
              auto window = std::make_unique<windowMain>(states, sample.directory.get());
@@ -397,8 +410,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("windowAboutAnimated"), [&] { return aboutWindow(aboutTimers, 50); }},
         {QStringLiteral("WindowQuickTimeFails"),
          [] {
-             auto window = std::make_unique<WindowQuickTimeFails>(
-                 sourcePicture("logoBig.pct"), QString(), nullptr);
+             auto window = std::make_unique<WindowQuickTimeFails>(sourcePicture("logoBig.pct"),
+                                                                  QString(), nullptr);
              window->setAttribute(Qt::WA_DeleteOnClose, false);
              return window;
          }},
