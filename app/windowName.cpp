@@ -42,6 +42,18 @@ bool isNameCharacter(QChar c) {
            QStringView(u" ,.'-()").contains(c);
 }
 
+// Runs work and gives its result; a failure inside it goes to the exception reporter under
+// location and gives false.
+template <class Work>
+bool reportingFailures(const QString& location, Work&& work) {
+    try {
+        return work();
+    } catch (const std::exception& failure) {
+        betaStuff::betaException(failure, location);
+        return false;
+    }
+}
+
 } // namespace
 
 windowName::windowName(QString origName, std::function<bool(const QString&)> validate,
@@ -83,7 +95,7 @@ void windowName::name_Open() {
 }
 
 bool windowName::init(QString& name, const QString& title) {
-    try {
+    return reportingFailures(QStringLiteral("windowName:init"), [&] {
         if (!title.isEmpty()) {
             enterRenameMode(title);
         }
@@ -101,12 +113,7 @@ bool windowName::init(QString& name, const QString& title) {
         }
         close();
         return m_ok;
-    } catch (const betaStuff::PeerInputFailure&) {
-        throw;
-    } catch (const std::exception& failure) {
-        betaStuff::betaException(failure, QStringLiteral("windowName:init"));
-        return false;
-    }
+    });
 }
 
 void windowName::enterRenameMode(const QString& title) {
@@ -167,7 +174,7 @@ bool app::validateName(const QString& name, bool showAlert) {
             SystemAlerts::SystemAlert(SystemAlerts::kNote, error, explanation);
         }
     };
-    try {
+    return reportingFailures(QStringLiteral("validateName"), [&] {
         const auto entry = m_node ? m_node->destinationList()->destination(name) : nullptr;
         const bool inUse = entry && (entry->name.compare(name, Qt::CaseSensitive) == 0 ||
                                      name.compare(m_node->myname(), Qt::CaseInsensitive) != 0);
@@ -183,12 +190,7 @@ bool app::validateName(const QString& name, bool showAlert) {
             return false;
         }
         return true;
-    } catch (const betaStuff::PeerInputFailure&) {
-        throw;
-    } catch (const std::exception& failure) {
-        betaStuff::betaException(failure, QStringLiteral("validateName"));
-        return false;
-    }
+    });
 }
 
 } // namespace pax
