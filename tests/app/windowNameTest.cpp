@@ -202,7 +202,7 @@ TEST_F(WindowNameTest, NothingChangesWithoutANewConfirmedName) {
         EXPECT_FALSE(dialog.okButton().isEnabled()) << "never an empty name";
         QTest::keyClicks(&dialog.name(), QStringLiteral("ANN"));
         EXPECT_TRUE(dialog.okButton().isEnabled());
-        click(dialog.okButton());
+        QTest::keyClick(&dialog.name(), Qt::Key_Return); // OK is the default button
     };
     QString name = QStringLiteral("Ann");
     EXPECT_TRUE(program.askNameInDialog(name, QStringLiteral("Change Name")));
