@@ -6,6 +6,7 @@
 #include "app/keyboardState.h"
 #include "app/sounds.h"
 #include "app/version1Importer.h"
+#include "app/windowName.h"
 #include "app/windowTQinternalError.h"
 #include "controls/hidingHandler.h"
 #include "controls/notification.h"
@@ -33,7 +34,6 @@
 #include "settings/userIdentity.h"
 #include "storage/StorageFolders.h"
 #include "ui/main/WindowLog.h"
-#include "ui/main/plainNamePrompt.h"
 #include "ui/main/windowMain.h"
 #include "ui/main/windowRebuildNotice.h"
 
@@ -80,7 +80,7 @@ app::app(appEnvironment environment)
         m_environment.network = std::make_shared<QtNetworkInformation>();
     }
     if (!m_environment.names) {
-        m_ownNames = std::make_unique<plainNamePrompt>();
+        m_ownNames = std::make_unique<windowNamePrompt>(*this);
         m_environment.names = m_ownNames.get();
     }
     if (!m_environment.questions) {

@@ -64,6 +64,7 @@ class VKnetworking;
 class VKprefs;
 class version1Importer;
 class windowAbout;
+class windowName;
 
 // The application object: made once, it makes every long-lived object of the program in
 // Event_Open, in the order the rest of the system relies on, owns them for the run and is the
@@ -145,6 +146,16 @@ public:
     // never changed by peers' settings mail, so nobody else can choose where Help leads. Not
     // set: the web commands open nothing.
     static inline const QString webSiteKey = QStringLiteral("webSite");
+
+    // --- name dialog ----------------------------------------------------------------------------
+    // Whether name may be used: only the letters A-Z and a-z, the digits, the space and , . ' - ( )
+    // and, while the node exists, no other user's name in any letter case (the own name in other
+    // capitals passes). False with showAlert: an alert has said why.
+    bool validateName(const QString& name, bool showAlert);
+    // The name dialog with name proposed (empty title: the welcome mode); true with the new name.
+    bool askNameInDialog(QString& name, const QString& title);
+    // Shows the name dialog modally until it is hidden; empty: its exec().
+    std::function<void(windowName&)> runNameDialog;
 
     // --- application services -----------------------------------------------------------------
     // Puts the built-in sound into the table as "Paxtell Status Change" at volume 100.

@@ -2,10 +2,11 @@
 // each as <folder>/<name>.png, so a person can look at them as a desktop user would. Run it
 // through scripts/screenshots.sh, which gives it a virtual X display.
 
-#include "app/bundleResources.h"
 #include "app/WindowQuickTimeFails.h"
+#include "app/bundleResources.h"
 #include "app/keyboardState.h"
 #include "app/windowAbout.h"
+#include "app/windowName.h"
 #include "app/windowTQinternalError.h"
 #include "controls/ListBoxSelectAllable.h"
 #include "controls/SystemAlerts.h"
@@ -21,7 +22,6 @@
 #include "tests/support/ManualTimers.h"
 #include "ui/admin/windowIPscanning.h"
 #include "ui/main/WindowLog.h"
-#include "ui/main/plainNamePrompt.h"
 #include "ui/main/statusArea.h"
 #include "ui/main/statusButton.h"
 #include "ui/main/textStatusList.h"
@@ -236,6 +236,17 @@ std::unique_ptr<QWidget> aboutWindow(ManualTimers& timers, int ticks) {
     return window;
 }
 
+// The name dialog as its modal run leaves it, shown again with the proposal selected.
+std::unique_ptr<QWidget> nameDialog(const QString& title) {
+    auto dialog = std::make_unique<windowName>(
+        QStringLiteral("Oli Baker"), [](const QString&) { return true; },
+        bundleResources(QStringLiteral(PAXTELL_SOURCE_DIR "/resources"), QString()).logoBig());
+    dialog->runModal = [](windowName&) {};
+    QString name = QStringLiteral("Oli Baker");
+    dialog->init(name, title);
+    return dialog;
+}
+
 std::unique_ptr<QWidget> internalErrorWindow() {
     auto window = std::make_unique<windowTQinternalError>([](int) {}, sourceLogoSmall());
     // What init shows, without its modal wait.
@@ -365,8 +376,9 @@ int main(int argc, char** argv) {
 
     const std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> windows = {
         {QStringLiteral("winStateWindow"), [&] { return stateWindowWithText(states); }},
-        {QStringLiteral("namePrompt"),
-         [] { return std::make_unique<plainNameDialog>(QStringLiteral("Oli Baker"), QString()); }},
+        {QStringLiteral("windowNameWelcome"), [] { return nameDialog(QString()); }},
+        {QStringLiteral("windowNameRename"),
+         [] { return nameDialog(QStringLiteral("Change Name")); }},
         {QStringLiteral("windowMain"),
          [&] {
              auto window = std::make_unique<windowMain>(states, sample.directory.get());
