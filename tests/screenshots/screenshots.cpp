@@ -21,7 +21,11 @@
 #include "tests/net/FakeNode.h"
 #include "tests/support/ManualTimers.h"
 #include "ui/admin/windowIPscanning.h"
+#include "roster/HVstatusList.h"
+#include "ui/main/HVdestsListBoxHandler.h"
 #include "ui/main/WindowLog.h"
+#include "ui/main/lbKnownCell.h"
+#include "ui/main/rosterListLayout.h"
 #include "ui/main/statusArea.h"
 #include "ui/main/statusButton.h"
 #include "ui/main/textStatusList.h"
@@ -141,6 +145,52 @@ std::shared_ptr<const QImage> sourcePicture(const char* file) {
     const QImage image = reader.read();
     return image.isNull() ? nullptr : std::make_shared<const QImage>(image);
 }
+
+// The roster list of 20 users as the main window will hold it: status, name, notes and date,
+// the availability pictures, a status colour per row.
+class rosterListSample : public QWidget {
+public:
+    explicit rosterListSample(logger& log, const QString& folder)
+        : sample(log, folder), statuses(folder, nullptr) {
+        setWindowTitle(QStringLiteral("Paxtell"));
+        resize(520, 460);
+        TQdestinationList& directory = *sample.directory;
+        const QStringList status{"In", "Out", "Vacation", "At lunch"};
+        for (int i = 0; i < 17; ++i) {
+            const QString name = QStringLiteral("User %1").arg(i + 1, 2, 10, QChar(u'0'));
+            directory.addTCPIP(name, QStringLiteral("127.0.1.%1").arg(i + 1), i % 3 != 0, QString(),
+                               QStringLiteral("2.0.1"), QString(), true);
+            directory.changeDataNoRefreshSave(name, QStringLiteral("+t"), status.at(i % 4),
+                                              QString::number(1700000000 + i * 3600));
+            directory.changeDataNoRefreshSave(name, QStringLiteral("+n"),
+                                              QStringLiteral("<b>back</b> at three"), QString());
+        }
+        list = new lbKnownCell(this);
+        list->setColumnCount(4);
+        list->setHorizontalHeaderLabels({"Status", "Name", "Notes", "Date"});
+        list->verticalHeader()->hide();
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setWordWrap(false);
+        tableListLayout(*list).setColumnWidths(QStringLiteral("90,100,*,170"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(list);
+        const auto icon = [](const char* file) {
+            const auto picture = sourcePicture(file);
+            return picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon();
+        };
+        roster = TQdestsListBoxHandler::make<HVdestsListBoxHandler>(
+            *list, directory, &statuses, true, false,
+            availabilityPictures{icon("destOn.pct"), icon("destOff.pct"), icon("destDash.pct")});
+        roster->setCurrentSelections(QStringLiteral("User 05"));
+    }
+
+private:
+    SampleDirectory sample;
+    HVstatusList statuses;
+    lbKnownCell* list = nullptr;
+    std::unique_ptr<HVdestsListBoxHandler> roster;
+};
 
 const QStringList kSampleChoices = {QStringLiteral("In"), QStringLiteral("Out"),
                                     QStringLiteral("Vacation"), QStringLiteral("Lunch & Learn")};
@@ -365,6 +415,7 @@ int main(int argc, char** argv) {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(folder);
     QTemporaryDir home;
+    QTemporaryDir rosterFolder;
     auto states = std::make_shared<preferences>(
         home.path(), nullptr, QStringLiteral("window states"), QStringLiteral("prefs"), QString());
 
@@ -390,6 +441,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("StatusMenu"), openStatusMenu},
         {QStringLiteral("WindowLog"), [&] { return logWindowWithLines(states, log); }},
         {QStringLiteral("textStatusList"), compactRoster},
+        {QStringLiteral("rosterList"),
+         [&] { return std::make_unique<rosterListSample>(log, rosterFolder.path()); }},
         {QStringLiteral("windowRebuild"), [] { return std::make_unique<windowRebuildWindow>(); }},
         {QStringLiteral("noteAlert"),
          [] {

@@ -1,0 +1,270 @@
+#include "controls/destsListBox.h"
+#include "roster/HVstatusList.h"
+#include "tests/ui_main/MainWindowsFixture.h"
+#include "ui/main/DestStatusStuff.h"
+#include "ui/main/HVdestsListBoxHandler.h"
+#include "ui/main/listCells.h"
+#include "ui/main/rosterCountLine.h"
+
+#include <QColor>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace pax::testing {
+namespace {
+
+QIcon solid(Qt::GlobalColor colour) {
+    QPixmap picture(8, 8);
+    picture.fill(colour);
+    return QIcon(picture);
+}
+
+class RecordingCountLine : public rosterCountLine {
+public:
+    void setStatusText(const QString& text) override { lines.append(text); }
+    void statusSetMenusChecked() override { ++menuUpdates; }
+    QStringList lines;
+    int menuUpdates = 0;
+};
+
+class DestsListBoxHandlerTest : public MainWindowsFixture {
+protected:
+    DestsListBoxHandlerTest() {
+        see("Ann Smith", "127.0.0.2");
+        seeUnavailable("Bob Jones", "127.0.0.3");
+        see("carl", "127.0.0.4");
+        seeUnavailable("Dee Adams", "127.0.0.5");
+    }
+    std::unique_ptr<TQdestsListBoxHandler> makePlain(bool showOnOff = false, bool byLast = false) {
+        return TQdestsListBoxHandler::make<TQdestsListBoxHandler>(box, *directory, showOnOff,
+                                                                  byLast, pictures);
+    }
+    QStringList names(int column = 0) const {
+        QStringList result;
+        for (int row = 0; row < box.rowCount(); ++row) {
+            result.append(listCells::text(box, row, column));
+        }
+        return result;
+    }
+    void hide(const QString& name) {
+        directory->changeDataNoRefreshSave(name, QStringLiteral("h"), QStringLiteral("1"),
+                                           QString());
+    }
+
+    availabilityPictures pictures{solid(Qt::green), solid(Qt::red), solid(Qt::gray)};
+    destsListBox box;
+};
+
+TEST_F(DestsListBoxHandlerTest, FillsVisibleUsersInOrderWithTagsAndPictures) {
+    hide("carl");
+    auto handler = makePlain(true);
+    EXPECT_EQ(names(), QStringList({"Ann Smith", "Bob Jones", "Dee Adams"}));
+    EXPECT_EQ(listCells::tag(box, 0, 0).toString(), "1");
+    EXPECT_EQ(listCells::tag(box, 1, 0).toString(), "2");
+    EXPECT_TRUE(listCells::hasPicture(box, 0));
+
+    handler->setSortByLastName(true);
+    EXPECT_EQ(names(), QStringList({"Dee Adams", "Bob Jones", "Ann Smith"}));
+    EXPECT_EQ(listCells::tag(box, 0, 0).toString(), "2") << "tags follow their names";
+
+    handler->setShowOnOff(false);
+    EXPECT_FALSE(listCells::hasPicture(box, 0));
+    handler->setShowOnOff(true);
+    EXPECT_TRUE(listCells::hasPicture(box, 2));
+}
+
+TEST_F(DestsListBoxHandlerTest, RefillKeepsSelectionsByNameAndDropsHiddenOnes) {
+    auto handler = makePlain();
+    handler->setCurrentSelections("carl;Dee Adams;Bob Jones");
+    hide("Bob Jones");
+    directory->refreshStatusClients("Ann Smith"); // the name is ignored: a full refill
+    EXPECT_EQ(names(), QStringList({"Ann Smith", "carl", "Dee Adams"}));
+    EXPECT_EQ(handler->getCurrentSelections(), "carl;Dee Adams");
+    handler->setSortByLastName(true);
+    EXPECT_EQ(handler->getCurrentSelections(), "Dee Adams;carl");
+}
+
+TEST_F(DestsListBoxHandlerTest, RefillTouchesOnlyWhatDiffersAndKeepsPlace) {
+    for (int i = 0; i < 40; ++i) {
+        see(QStringLiteral("User %1").arg(i, 2, 10, QChar(u'0')), "127.0.1.1");
+    }
+    box.resize(200, 120);
+    auto handler = makePlain(true);
+    box.show();
+    box.setCurrentCell(30, 0);
+    box.verticalScrollBar()->setValue(20);
+    ASSERT_EQ(box.verticalScrollBar()->value(), 20);
+    QSignalSpy changes(box.model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(box.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(box.model(), &QAbstractItemModel::rowsRemoved);
+
+    directory->refreshStatusClients(QString());
+    EXPECT_EQ(changes.count() + inserted.count() + removed.count(), 0);
+    EXPECT_EQ(box.currentRow(), 30);
+    EXPECT_EQ(box.verticalScrollBar()->value(), 20);
+
+    directory->setUnavailable("carl");
+    EXPECT_EQ(changes.count(), 2) << "the tag and the picture of one row";
+    hide("Ann Smith");
+    directory->refreshStatusClients(QString());
+    EXPECT_EQ(removed.count(), 1) << "one row less at the end; the others rewritten in place";
+    EXPECT_FALSE(names().contains("Ann Smith"));
+}
+
+TEST_F(DestsListBoxHandlerTest, AvailabilityChangeSetsOnlyTheTagAndPicture) {
+    auto handler = makePlain(true);
+    QSignalSpy statusChanges(&box, &destsListBox::statusChange);
+    box.setColumnCount(2);
+    listCells::setText(box, 1, 1, "kept");
+
+    handler->destinationStatusChanged("BOB JONES", "1");
+    EXPECT_EQ(names(), QStringList({"Ann Smith", "Bob Jones", "carl", "Dee Adams"}));
+    EXPECT_EQ(listCells::tag(box, 1, 0).toString(), "1");
+    EXPECT_EQ(listCells::text(box, 1, 1), "kept");
+    EXPECT_EQ(statusChanges.count(), 1);
+
+    see("Eve", "127.0.0.9"); // a refresh adds her
+    handler->destinationStatusChanged("Nobody", "1");
+    EXPECT_EQ(statusChanges.count(), 1) << "a name without a row changes nothing";
+}
+
+TEST_F(DestsListBoxHandlerTest, SelectionsAndGuesses) {
+    see("Oli", "127.0.0.1");
+    auto handler = makePlain();
+    // Rows: Ann Smith(1) Bob Jones(2) carl(1) Dee Adams(2) Oli(1)
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString selected;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [] {}, ""},
+        {"set", [&] { handler->setCurrentSelections("bob jones;Carl;Nobody"); }, "Bob Jones;carl"},
+        {"set replaces", [&] { handler->selectDestsFromString("Dee Adams"); }, "Dee Adams"},
+        {"all on", [&] { handler->selectAllOnDestinations(); },
+         "Ann Smith;Bob Jones;carl;Dee Adams"},
+        {"only an unavailable row", [&] { handler->selectOnlyRow(1); }, "Bob Jones"},
+        {"only an available row", [&] { handler->selectOnlyRow(0); }, "Ann Smith"},
+        {"a row outside", [&] { handler->selectOnlyRow(9); }, "Ann Smith"},
+        {"select adds", [&] { EXPECT_EQ(handler->selectDest_("CARL"), 2); }, "Ann Smith;carl"},
+        {"no such user", [&] { EXPECT_EQ(handler->selectDest("Zed"), -1); }, "Ann Smith;carl"},
+        {"clear", [&] { handler->clearAllSelections(); }, ""},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        EXPECT_EQ(handler->getCurrentSelections(), c.selected) << c.what;
+    }
+    handler->setCurrentSelections("Oli;carl");
+    EXPECT_EQ(handler->getCurrentSelectionsAsList(true).len(), 1);
+    EXPECT_EQ(handler->getCurrentSelectionsAsList(false).get(1).toText(), "Oli");
+    EXPECT_EQ(handler->getCurrentSelectionCount(), 2);
+    EXPECT_EQ(handler->getAllDestinations(true), "Ann Smith;Bob Jones;carl;Dee Adams");
+
+    list one{QStringLiteral("before")};
+    handler->getDestAsList(one, 7);
+    EXPECT_EQ(one.get(0).toText(), "before") << "a row outside changes nothing";
+    handler->getDestAsList(one, 3);
+    EXPECT_EQ(one.get(0).toText(), "Dee Adams");
+
+    const std::vector<std::pair<QString, int>> guesses{
+        {"", 0}, {"b", 1}, {"CA", 2}, {"Dee Adams", 3}, {"Dee Adamsx", -1}, {"x", -1}};
+    for (const auto& [prefix, row] : guesses) {
+        EXPECT_EQ(handler->getDestGuess(prefix), row) << prefix.toStdString();
+    }
+    EXPECT_EQ(handler->getDestRow("dee adams"), 3);
+}
+
+TEST_F(DestsListBoxHandlerTest, SelectDestShowsAHiddenUserKeepingTheSelection) {
+    hide("carl");
+    auto handler = makePlain();
+    handler->setCurrentSelections("Dee Adams");
+    const int writes = writer->writes;
+    EXPECT_EQ(handler->selectDest("Carl"), 2);
+    EXPECT_EQ(handler->getCurrentSelections(), "carl;Dee Adams");
+    EXPECT_TRUE(entry("carl")->getData("h").isEmpty());
+    EXPECT_EQ(writer->writes, writes) << "in memory only";
+
+    handler->cleanup();
+    see("Eve", "127.0.0.9");
+    EXPECT_FALSE(names().contains("Eve")) << "no longer hears the directory";
+    EXPECT_EQ(handler->getDestGuess("E"), -1);
+}
+
+class RosterListTest : public DestsListBoxHandlerTest {
+protected:
+    RosterListTest() : statuses(folder.path(), nullptr) {
+        directory->changeDataNoRefreshSave("Ann Smith", "+t", "Out", "86400");
+        directory->changeDataNoRefreshSave("Bob Jones", "+t", "At lunch", "x");
+        directory->changeDataNoRefreshSave("carl", "+n", "<b>back</b>\nsoon", QString());
+    }
+    std::unique_ptr<HVdestsListBoxHandler> makeRoster() {
+        return TQdestsListBoxHandler::make<HVdestsListBoxHandler>(box, *directory, &statuses, false,
+                                                                  false);
+    }
+    HVstatusList statuses;
+    RecordingCountLine countLine;
+};
+
+TEST_F(RosterListTest, RowsCarryStatusNotesDateAndTheirTags) {
+    auto roster = makeRoster();
+    EXPECT_EQ(names(1), QStringList({"Ann Smith", "Bob Jones", "carl", "Dee Adams"}));
+    EXPECT_EQ(names(0), QStringList({"Out", "At lunch", "", ""}));
+    EXPECT_EQ(listCells::text(box, 2, 2), "<b>back</b>\nsoon") << "plain text, as stored";
+    EXPECT_EQ(listCells::tag(box, 0, 0).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(listCells::tag(box, 1, 0).isValid()) << "a status naming no choice";
+    EXPECT_EQ(listCells::tag(box, 2, 0).value<QColor>(), QColor(0, 255, 0))
+        << "no status: the first choice's colour";
+    EXPECT_EQ(listCells::tag(box, 0, 1).toString(), "1");
+
+    EXPECT_EQ(listCells::tag(box, 0, 3).toString(), "86400");
+    EXPECT_EQ(listCells::text(box, 0, 3), DestStatusStuff::lastUpdatedText("86400"));
+    EXPECT_EQ(listCells::tag(box, 1, 3).toString(), "x");
+    EXPECT_EQ(listCells::tag(box, 2, 3).toString(), "");
+    const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0).toLocalTime();
+    EXPECT_EQ(listCells::text(box, 2, 3),
+              QLocale::system().toString(epoch.date(), QLocale::ShortFormat) + u' ' +
+                  QLocale::system().toString(epoch.time(), QLocale::ShortFormat));
+
+    statuses.set("_", Variant(QStringLiteral("In")));
+    directory->changeData("Ann Smith", "+t", "Gone", QString());
+    EXPECT_FALSE(listCells::tag(box, 0, 0).isValid()) << "a reused row ends as a new one";
+    EXPECT_EQ(listCells::tag(box, 2, 0).value<QColor>(), QColor(0, 255, 0))
+        << "also with one choice";
+}
+
+TEST_F(RosterListTest, CountLineWaitsForTheMainWindowAndCountsVisibleRows) {
+    hide("Dee Adams");
+    auto roster = makeRoster();
+    EXPECT_TRUE(countLine.lines.isEmpty());
+    roster->setCountLine(&countLine);
+    EXPECT_EQ(countLine.lines.value(0), "3 users (2 online)");
+    EXPECT_EQ(countLine.menuUpdates, 1);
+
+    directory->setUnavailable("carl");
+    EXPECT_EQ(countLine.lines.value(1), "3 users (1 online)");
+    EXPECT_EQ(countLine.menuUpdates, 2);
+
+    for (const char* name : {"Ann Smith", "Bob Jones", "carl"}) {
+        hide(name);
+    }
+    directory->refreshStatusClients(QString());
+    EXPECT_EQ(countLine.lines.last(), "0 users (0 online)");
+}
+
+TEST(DestStatusStuffTest, ReadsTheSecondsTheDateTextBeginsWith) {
+    const std::vector<std::pair<QString, qint64>> cases{{"", 0},
+                                                        {"abc", 0},
+                                                        {"1700000000", 1700000000},
+                                                        {"12x5", 12},
+                                                        {"99999999999999999999999", 0},
+                                                        {"-5", 0}};
+    for (const auto& [text, seconds] : cases) {
+        EXPECT_EQ(DestStatusStuff::lastUpdatedSeconds(text), seconds) << text.toStdString();
+    }
+}
+
+} // namespace
+} // namespace pax::testing

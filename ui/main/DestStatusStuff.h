@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace pax {
+
+class TQdestination;
+
+namespace DestStatusStuff {
+
+// The whole UTC seconds that a "+d" text begins with; 0 when it begins with no digit.
+qint64 lastUpdatedSeconds(const QString& dateText);
+// The user's last change ("+d") in local time: the system's short date, a space, its short time.
+QString getLastUpdatedDate(const TQdestination& entry);
+QString lastUpdatedText(const QString& dateText);
+
+} // namespace DestStatusStuff
+} // namespace pax
