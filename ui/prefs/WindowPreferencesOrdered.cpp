@@ -63,14 +63,20 @@ void WindowPreferencesOrdered::buildControls() {
     Cancel_but->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { buttonEnabled(); });
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { edit(); });
-    connect(OK_but, &QPushButton::clicked, this, [this] { OK_but_Action(); });
-    connect(Cancel_but, &QPushButton::clicked, this, [this] { Cancel_but_Action(); });
-    connect(New_but, &QPushButton::clicked, this, [this] { m_handler->newItem(*m_list, *this); });
-    connect(Delete_but, &QPushButton::clicked, this, [this] { Delete_but_Action(); });
-    connect(Edit_but, &QPushButton::clicked, this, [this] { edit(); });
-    connect(up_but, &QPushButton::clicked, this, [this] { up_but_Action(); });
-    connect(down_but, &QPushButton::clicked, this, [this] { down_but_Action(); });
-    connect(factory_but, &QPushButton::clicked, this, [this] { factory_but_Action(); });
+    // No failure may cross the event loop: each button's action reports under its own name.
+    auto action = [this](QPushButton* button, const QString& location, auto body) {
+        connect(button, &QPushButton::clicked, this,
+                [location, body] { reportFailures(location, body); });
+    };
+    action(OK_but, QStringLiteral("OK_but_Action"), [this] { OK_but_Action(); });
+    action(Cancel_but, QStringLiteral("Cancel_but_Action"), [this] { Cancel_but_Action(); });
+    action(New_but, QStringLiteral("New_but_Action"),
+           [this] { m_handler->newItem(*m_list, *this); });
+    action(Delete_but, QStringLiteral("Delete_but_Action"), [this] { Delete_but_Action(); });
+    action(Edit_but, QStringLiteral("Edit_but_Action"), [this] { edit(); });
+    action(up_but, QStringLiteral("up_but_Action"), [this] { up_but_Action(); });
+    action(down_but, QStringLiteral("down_but_Action"), [this] { down_but_Action(); });
+    action(factory_but, QStringLiteral("factory_but_Action"), [this] { factory_but_Action(); });
     placeControls();
 }
 
@@ -190,7 +196,7 @@ void WindowPreferencesOrdered::closeEvent(QCloseEvent* event) {
     winStateWindow::closeEvent(event);
     if (!m_ended) {
         m_ended = true;
-        m_handler->cancelled();
+        reportFailures(QStringLiteral("Cancel_but_Action"), [this] { m_handler->cancelled(); });
     }
 }
 

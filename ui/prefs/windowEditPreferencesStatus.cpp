@@ -69,9 +69,14 @@ windowEditPreferencesStatus::windowEditPreferencesStatus(statusEditorContext& co
     name->init(true, kRefused);
     name->setBeeper(context.keyBeeper());
     connect(name, &QLineEdit::textChanged, this, [this] { buttonEnabled(); });
-    connect(OK_but, &QPushButton::clicked, this, [this] { OK_but_Action(); });
+    // The modal run is an event loop of its own: no failure may leave these actions.
+    connect(OK_but, &QPushButton::clicked, this, [this] {
+        reportFailures(QStringLiteral("OK_but_Action"), [this] { OK_but_Action(); });
+    });
     connect(Cancel_but, &QPushButton::clicked, this, &QDialog::reject);
-    connect(setColor_but, &QPushButton::clicked, this, [this] { setColor_but_Action(); });
+    connect(setColor_but, &QPushButton::clicked, this, [this] {
+        reportFailures(QStringLiteral("setColor_but_Action"), [this] { setColor_but_Action(); });
+    });
 }
 
 bool windowEditPreferencesStatus::init(QString& given, Color& color) {
