@@ -59,7 +59,7 @@ windowEditPreferencesStatus::windowEditPreferencesStatus(statusEditorContext& co
     setColor_but = new QPushButton(QStringLiteral("Set Color..."), this);
     color_cnv = new colorSwatch(this);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(10, 14, 50, 22);
+    label->setGeometry(4, 14, 58, 22);
     name->setGeometry(68, 14, 291, 22);
     setColor_but->setGeometry(68, 56, 100, 22);
     color_cnv->move(176, 53);
