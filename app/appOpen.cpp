@@ -3,6 +3,7 @@
 #include "app/Menu.h"
 #include "app/WindowQuickTimeFails.h"
 #include "app/app.h"
+#include "app/appStatusEditor.h"
 #include "app/keyboardState.h"
 #include "app/sounds.h"
 #include "core/Clock.h"
@@ -260,6 +261,9 @@ void app::openWindows(const QString& startLine, bool firstLaunch) {
     m_theMainWin = new windowMain(m_winStates, m_node->destinationList(), m_environment.screens);
     makeMenuBar();
     bindMainWindow();
+    if (!makeStatusListEditor) {
+        installStatusListEditor(*this, makeStatusEditorContext(*this));
+    }
     statusMenusSetup();
     makeHidingHandler();
     if (firstLaunch) {

@@ -16,6 +16,9 @@
 #include "net/TQstuff.h"
 #include "node/TQdestinationList.h"
 #include "settings/IPscanRange.h"
+#include "roster/HVstatus.h"
+#include "roster/HVstatusList.h"
+#include "settings/myFactory.h"
 #include "settings/widgets/winStateWindow.h"
 #include "storage/preferences.h"
 #include "tests/net/FakeNode.h"
@@ -31,6 +34,11 @@
 #include "ui/main/textStatusList.h"
 #include "ui/main/windowMain.h"
 #include "ui/main/windowRebuildNotice.h"
+#include "ui/prefs/WindowPreferencesOrdered.h"
+#include "ui/prefs/orderedListTable.h"
+#include "ui/prefs/statusEditorContext.h"
+#include "ui/prefs/statusListHandler.h"
+#include "ui/prefs/windowEditPreferencesStatus.h"
 
 #include <QApplication>
 #include <QDir>
@@ -408,6 +416,46 @@ std::unique_ptr<QWidget> scanAddressEditor() {
     return window;
 }
 
+// The status choices of a sample home, for the status-choice editor and its dialog.
+class sampleStatusEditor : public desktopStatusEditorContext {
+public:
+    sampleStatusEditor(std::shared_ptr<preferences> states, const QString& folder)
+        : m_states(std::move(states)) {
+        HVstatus::registerCreator(*myFactory::registerFactory());
+        m_list = std::make_unique<HVstatusList>(folder, nullptr);
+    }
+    std::shared_ptr<preferences> winStates() override { return m_states; }
+    HVstatusList& statusList() override { return *m_list; }
+    void statusMenusSetup() override {}
+
+private:
+    std::shared_ptr<preferences> m_states;
+    std::unique_ptr<HVstatusList> m_list;
+};
+
+// The status-choice editor as the Status menu opens it; with added, a choice added by New.
+std::unique_ptr<QWidget> statusEditorWindow(sampleStatusEditor& context, bool added) {
+    auto window = std::make_unique<WindowPreferencesOrdered>(
+        std::make_unique<statusListHandler>(context), false, true, context.winStates());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setColumnWidths(QStringLiteral("100%,0"));
+    if (added) {
+        const qsizetype row = window->QRlist()->addRow(QStringLiteral("Lunch & Learn"));
+        window->QRlist()->setCellTag(row, 0, Color{230, 120, 0});
+        window->QRlist()->selectRow(1);
+        window->buttonEnabled();
+    }
+    return window;
+}
+
+std::unique_ptr<QWidget> editStatusDialog(sampleStatusEditor& context) {
+    auto dialog = std::make_unique<windowEditPreferencesStatus>(context, nullptr);
+    dialog->name->setText(QStringLiteral("Vacation"));
+    dialog->color_cnv->setColor(Color{0, 0, 255});
+    dialog->buttonEnabled();
+    return dialog;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -424,6 +472,7 @@ int main(int argc, char** argv) {
     log.logLevel = 6;
     SampleDirectory sample(log, home.path());
     ManualTimers aboutTimers;
+    sampleStatusEditor statusEditor(states, home.path());
 
     const std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> windows = {
         {QStringLiteral("winStateWindow"), [&] { return stateWindowWithText(states); }},
@@ -474,6 +523,11 @@ int main(int argc, char** argv) {
         {QStringLiteral("editFields"), editFieldsWindow},
         {QStringLiteral("windowAbout"), [&] { return aboutWindow(aboutTimers, 0); }},
         {QStringLiteral("windowAboutAnimated"), [&] { return aboutWindow(aboutTimers, 50); }},
+        {QStringLiteral("statusEditor"), [&] { return statusEditorWindow(statusEditor, false); }},
+        {QStringLiteral("statusEditorAdded"),
+         [&] { return statusEditorWindow(statusEditor, true); }},
+        {QStringLiteral("windowEditPreferencesStatus"),
+         [&] { return editStatusDialog(statusEditor); }},
         {QStringLiteral("WindowQuickTimeFails"),
          [] {
              auto window = std::make_unique<WindowQuickTimeFails>(sourcePicture("logoBig.pct"),
