@@ -2,9 +2,10 @@
 // each as <folder>/<name>.png, so a person can look at them as a desktop user would. Run it
 // through scripts/screenshots.sh, which gives it a virtual X display.
 
+#include "app/Menu.h"
+#include "app/WindowQuickTimeFails.h"
 #include "app/keyboardState.h"
 #include "app/windowAbout.h"
-#include "app/WindowQuickTimeFails.h"
 #include "app/windowTQinternalError.h"
 #include "controls/ListBoxSelectAllable.h"
 #include "controls/SystemAlerts.h"
@@ -27,9 +28,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QHeaderView>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
@@ -197,6 +198,27 @@ std::unique_ptr<QWidget> mainWindowWithStatusPopup(const std::shared_ptr<prefere
     return frame;
 }
 
+// The main window under the menu bar, with the File menu's picture where the open menu drops.
+std::unique_ptr<QWidget> mainWindowWithFileMenu(const std::shared_ptr<preferences>& states,
+                                                TQdestinationList& directory) {
+    auto window = mainWindowWithStatus(states, directory);
+    auto* bar = new Menu;
+    window->setMenuBar(bar);
+    QMenu* file = bar->menu(QStringLiteral("theFileMenu"));
+    file->ensurePolished();
+    file->resize(file->sizeHint());
+    auto* picture = new QLabel(window.get());
+    picture->setPixmap(file->grab());
+    picture->resize(picture->sizeHint());
+    // Placed once the bar has its size, before the picture is taken.
+    QTimer::singleShot(0, picture, [bar, file, picture] {
+        const QRect title = bar->actionGeometry(file->menuAction());
+        picture->move(bar->mapTo(picture->parentWidget(), title.bottomLeft()));
+        picture->raise();
+    });
+    return window;
+}
+
 std::unique_ptr<QWidget> openStatusMenu() {
     auto menu = std::make_unique<QMenu>(QStringLiteral("Status"));
     addStatusEntries(*menu, true);
@@ -362,6 +384,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("windowMainStatusPopup"),
          [&] { return mainWindowWithStatusPopup(states, *sample.directory); }},
         {QStringLiteral("StatusMenu"), openStatusMenu},
+        {QStringLiteral("windowMainFileMenu"),
+         [&] { return mainWindowWithFileMenu(states, *sample.directory); }},
         {QStringLiteral("WindowLog"), [&] { return logWindowWithLines(states, log); }},
         {QStringLiteral("textStatusList"), compactRoster},
         {QStringLiteral("windowRebuild"), [] { return std::make_unique<windowRebuildWindow>(); }},
@@ -397,8 +421,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("windowAboutAnimated"), [&] { return aboutWindow(aboutTimers, 50); }},
         {QStringLiteral("WindowQuickTimeFails"),
          [] {
-             auto window = std::make_unique<WindowQuickTimeFails>(
-                 sourcePicture("logoBig.pct"), QString(), nullptr);
+             auto window = std::make_unique<WindowQuickTimeFails>(sourcePicture("logoBig.pct"),
+                                                                  QString(), nullptr);
              window->setAttribute(Qt::WA_DeleteOnClose, false);
              return window;
          }},
