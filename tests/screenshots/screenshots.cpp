@@ -198,25 +198,25 @@ std::unique_ptr<QWidget> mainWindowWithStatusPopup(const std::shared_ptr<prefere
     return frame;
 }
 
-// The main window under the menu bar, with the File menu's picture where the open menu drops.
+// The main window under the menu bar, and beside it the File menu as it drops from the bar.
 std::unique_ptr<QWidget> mainWindowWithFileMenu(const std::shared_ptr<preferences>& states,
                                                 TQdestinationList& directory) {
+    auto frame = std::make_unique<QWidget>();
+    frame->setWindowTitle(QStringLiteral("Paxtell"));
+    auto* layout = new QHBoxLayout(frame.get());
     auto window = mainWindowWithStatus(states, directory);
+    window->setWindowFlags(Qt::Widget);
     auto* bar = new Menu;
     window->setMenuBar(bar);
     QMenu* file = bar->menu(QStringLiteral("theFileMenu"));
     file->ensurePolished();
     file->resize(file->sizeHint());
-    auto* picture = new QLabel(window.get());
+    auto* picture = new QLabel(frame.get());
     picture->setPixmap(file->grab());
-    picture->resize(picture->sizeHint());
-    // Placed once the bar has its size, before the picture is taken.
-    QTimer::singleShot(0, picture, [bar, file, picture] {
-        const QRect title = bar->actionGeometry(file->menuAction());
-        picture->move(bar->mapTo(picture->parentWidget(), title.bottomLeft()));
-        picture->raise();
-    });
-    return window;
+    picture->setContentsMargins(0, bar->sizeHint().height(), 0, 0);
+    layout->addWidget(window.release());
+    layout->addWidget(picture, 0, Qt::AlignTop);
+    return frame;
 }
 
 std::unique_ptr<QWidget> openStatusMenu() {
