@@ -310,8 +310,16 @@ bool Menu::eventFilter(QObject* watched, QEvent* event) {
         event->ignore();
         return true;
     }
-    // A key press reaches here only when no enabled shortcut took the key.
-    return !action->isEnabled();
+    // A key press reaches here only when no shortcut took the key: the item is disabled, or Qt
+    // passed over the bar because its window is hidden. One bar serves every window, so the
+    // item acts all the same.
+    if (QApplication::activePopupWidget()) {
+        return QMenuBar::eventFilter(watched, event);
+    }
+    if (action->isEnabled()) {
+        action->trigger();
+    }
+    return true;
 }
 
 } // namespace pax

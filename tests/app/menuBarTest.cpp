@@ -164,6 +164,10 @@ TEST_F(MenuBarEnabling, ShortcutsActFromAWindowWithoutTheBar) {
     // The scan belongs to the main window, which is not the active one now.
     QTest::keyClick(typed, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(window.scans, 0);
+
+    window.hide(); // Qt passes over the keys of a hidden window's bar; the one bar still serves
+    QTest::keyClick(typed, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(exports, 2);
 }
 
 } // namespace
