@@ -11,18 +11,11 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <vector>
+
 namespace pax {
 
 namespace {
-
-// The Edit items whose state and command follow the focus.
-const QStringList& focusItems() {
-    static const QStringList names = {QStringLiteral("EditUndo"),     QStringLiteral("EditRedo"),
-                                      QStringLiteral("EditCut"),      QStringLiteral("EditCopy"),
-                                      QStringLiteral("EditPaste"),    QStringLiteral("EditClear"),
-                                      QStringLiteral("EditSelectAll")};
-    return names;
-}
 
 // What the framework's standard text editing needs of a focused line or text field.
 struct textField {
@@ -122,56 +115,83 @@ QList<menuCommandTarget*> focusTargets() {
     return targets;
 }
 
+// The menus in bar order, each with its own row first. Cmd is Ctrl and Option is Alt; "-" is a
+// separator. auto: the enabling pass enables the item by itself; otherwise it stays disabled
+// unless the focused controls, the active window or the application enable it.
+struct itemDefinition {
+    const char* name;
+    const char* caption;
+    QKeyCombination keys;
+    bool autoEnable;
+};
+struct menuDefinition {
+    itemDefinition menu;
+    std::vector<itemDefinition> items;
+};
+
+constexpr QKeyCombination none{};
+
+const std::vector<menuDefinition>& menuDefinitions() {
+    static const std::vector<menuDefinition> menus = {
+        {{"theFileMenu", QT_TR_NOOP("&File"), none, false},
+         {{"FileQuit", QT_TR_NOOP("Quit"), Qt::CTRL | Qt::Key_Q, true}}},
+        {{"UntitledMenu2", QT_TR_NOOP("&Edit"), none, false},
+         {{"EditUndo", QT_TR_NOOP("&Undo"), Qt::CTRL | Qt::Key_Z, false},
+          {"EditRedo", QT_TR_NOOP("&Redo"), Qt::CTRL | Qt::SHIFT | Qt::Key_Z, false},
+          {"UntitledMenu5", "-", none, false},
+          {"EditCut", QT_TR_NOOP("&Cut"), Qt::CTRL | Qt::Key_X, false},
+          {"EditCopy", QT_TR_NOOP("C&opy"), Qt::CTRL | Qt::Key_C, false},
+          {"EditPaste", QT_TR_NOOP("&Paste"), Qt::CTRL | Qt::Key_V, false},
+          {"EditClear", QT_TR_NOOP("C&lear"), none, false},
+          {"EditSelectAll", QT_TR_NOOP("Select &All"), Qt::CTRL | Qt::Key_A, false},
+          {"UntitledMenu4", "-", none, false},
+          {"EditName", QT_TR_NOOP("&Name..."), none, false},
+          {"EditUsers", QT_TR_NOOP("&Users..."), Qt::CTRL | Qt::Key_U, false},
+          {"EditNetworking", QT_TR_NOOP("Net&working..."), none, false},
+          {"UntitledMenu3", "-", none, false},
+          {"EditPrefs", QT_TR_NOOP("Pre&ferences..."), Qt::CTRL | Qt::Key_Y, false}}},
+        {{"StatusMenu", QT_TR_NOOP("Status"), none, true},
+         {{"UntitledMenu1", "-", none, true},
+          {"StatusCustom", QT_TR_NOOP("Custom..."), Qt::CTRL | Qt::Key_S, true},
+          {"EditStatusList", QT_TR_NOOP("Edit Status Options..."), Qt::CTRL | Qt::Key_T, true}}},
+        {{"Tools", QT_TR_NOOP("Tools"), none, true},
+         {{"ToolsAdminister", QT_TR_NOOP("Administration..."), none, true},
+          {"ToolsExport", QT_TR_NOOP("Export..."), none, true},
+          {"ToolsScanNetwork", QT_TR_NOOP("&Scan Network"), Qt::CTRL | Qt::Key_K, false}}},
+        {{"theWindowMenu", QT_TR_NOOP("&Window"), none, false}, {}},
+        {{"Help", QT_TR_NOOP("&Help"), none, false},
+         {{"HelpLocal", QT_TR_NOOP("&Paxtell Help"), Qt::CTRL | Qt::Key_Question, false},
+          {"UntitledMenu0", "-", none, false},
+          {"HelpBRCwebsite", QT_TR_NOOP("&Brindlecote Software Web site"), none, false},
+          {"HelpDownloadPDF", QT_TR_NOOP("&Download PDF Manual"), none, false},
+          {"HelpNewVersion", QT_TR_NOOP("&Check For New Version"), none, false},
+          {"HelpSupport", QT_TR_NOOP("&Technical Support"), none, false},
+          {"AppleAbout", QT_TR_NOOP("About Paxtell"), none, false}}},
+    };
+    return menus;
+}
+
+// The items the pass sets by their flag: those the bar defines, never those added later.
+bool hasAutoEnableFlag(const QAction* action) {
+    return action->property(Menu::autoEnableProperty).isValid();
+}
+
 } // namespace
 
 Menu::Menu(QWidget* parent) : QMenuBar(parent) {
-    QMenu* file = addNamedMenu(QStringLiteral("FileMenu"), tr("&File"));
-    addItem(file, QStringLiteral("FileQuit"), tr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
-
-    addEditMenu();
-
-    QMenu* status = addNamedMenu(QStringLiteral("StatusMenu"), tr("Status"));
-    status->addSeparator();
-    addItem(status, QStringLiteral("StatusCustom"), tr("Custom..."),
-            QKeySequence(Qt::CTRL | Qt::Key_S));
-    addItem(status, QStringLiteral("EditStatusList"), tr("Edit Status Options..."),
-            QKeySequence(Qt::CTRL | Qt::Key_T));
-
-    addNamedMenu(QStringLiteral("WindowMenu"), tr("&Window"));
-
-    QMenu* help = addNamedMenu(QStringLiteral("HelpMenu"), tr("&Help"));
-    addItem(help, QStringLiteral("HelpLocal"), tr("Paxtell Help"));
-    addItem(help, QStringLiteral("HelpDownloadPDF"), tr("Download the Manual"));
-    addItem(help, QStringLiteral("HelpBRCwebsite"), tr("Paxtell Web Site"));
-    addItem(help, QStringLiteral("HelpNewVersion"), tr("Check for a New Version"));
-    addItem(help, QStringLiteral("HelpSupport"), tr("Support"));
-    help->addSeparator();
-    addItem(help, QStringLiteral("AppleAbout"), tr("About Paxtell"));
-
+    for (const menuDefinition& definition : menuDefinitions()) {
+        QMenu* made =
+            addNamedMenu(QString::fromLatin1(definition.menu.name), tr(definition.menu.caption));
+        // A menu's own flag is kept but never disables the menu: its items carry the states.
+        made->setProperty(autoEnableProperty, definition.menu.autoEnable);
+        for (const itemDefinition& each : definition.items) {
+            addItem(made, QString::fromLatin1(each.name), tr(each.caption), QKeySequence(each.keys),
+                    each.autoEnable);
+        }
+    }
     if (QCoreApplication::instance()) {
         QCoreApplication::instance()->installEventFilter(this);
     }
-}
-
-void Menu::addEditMenu() {
-    QMenu* edit = addNamedMenu(QStringLiteral("EditMenu"), tr("&Edit"));
-    addItem(edit, QStringLiteral("EditUndo"), tr("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    addItem(edit, QStringLiteral("EditRedo"), tr("&Redo"),
-            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    edit->addSeparator();
-    addItem(edit, QStringLiteral("EditCut"), tr("&Cut"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    addItem(edit, QStringLiteral("EditCopy"), tr("C&opy"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    addItem(edit, QStringLiteral("EditPaste"), tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    addItem(edit, QStringLiteral("EditClear"), tr("C&lear"));
-    addItem(edit, QStringLiteral("EditSelectAll"), tr("Select &All"),
-            QKeySequence(Qt::CTRL | Qt::Key_A));
-    edit->addSeparator();
-    addItem(edit, QStringLiteral("EditName"), tr("&Name..."));
-    addItem(edit, QStringLiteral("EditUsers"), tr("&Users..."), QKeySequence(Qt::CTRL | Qt::Key_U));
-    addItem(edit, QStringLiteral("EditNetworking"), tr("Net&working..."));
-    edit->addSeparator();
-    addItem(edit, QStringLiteral("EditPrefs"), tr("Pre&ferences..."),
-            QKeySequence(Qt::CTRL | Qt::Key_Y));
 }
 
 QAction* Menu::item(const QString& name) const {
@@ -186,10 +206,44 @@ void Menu::bind(const QString& name, std::function<bool()> handler) {
     m_handlers.insert(name, std::move(handler));
 }
 
+QMenu* Menu::addNamedMenu(const QString& name, const QString& title) {
+    QMenu* made = addMenu(title);
+    made->setObjectName(name);
+    connect(made, &QMenu::aboutToShow, this, [this] { updateItems(); });
+    return made;
+}
+
+QAction* Menu::addItem(QMenu* menu, const QString& name, const QString& caption,
+                       const QKeySequence& keys, bool autoEnable) {
+    QAction* action =
+        caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
+    action->setObjectName(name);
+    action->setProperty(autoEnableProperty, autoEnable);
+    if (action->isSeparator()) {
+        return action;
+    }
+    action->setShortcut(keys);
+    // Every window of the program reaches the menu bar, as one bar serves them all.
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    connect(action, &QAction::triggered, this, [this, name] { choose(name); });
+    return action;
+}
+
+// Those who answer items now, nearest first: the focused widget and its parents, then the active
+// window when it answers items and is not among them.
+QList<menuCommandTarget*> Menu::commandTargets() const {
+    QList<menuCommandTarget*> targets = focusTargets();
+    if (auto* window = dynamic_cast<menuCommandTarget*>(QApplication::activeWindow());
+        window && !targets.contains(window)) {
+        targets << window;
+    }
+    return targets;
+}
+
 void Menu::updateItems() {
-    for (const QString& name : focusItems()) {
-        if (QAction* action = item(name)) {
-            action->setEnabled(false);
+    for (QAction* action : findChildren<QAction*>()) {
+        if (hasAutoEnableFlag(action) && !action->isSeparator()) {
+            action->setEnabled(action->property(autoEnableProperty).toBool());
         }
     }
     itemEnabler enabler(*this);
@@ -199,7 +253,7 @@ void Menu::updateItems() {
             enabler.enableItem(name);
         }
     }
-    for (menuCommandTarget* target : focusTargets()) {
+    for (menuCommandTarget* target : commandTargets()) {
         target->enableMenuItems(enabler);
     }
     if (enableMenuItems) {
@@ -208,7 +262,7 @@ void Menu::updateItems() {
 }
 
 bool Menu::choose(const QString& name) {
-    for (menuCommandTarget* target : focusTargets()) {
+    for (menuCommandTarget* target : commandTargets()) {
         if (target->menuItemAction(name)) {
             return true;
         }
@@ -222,44 +276,50 @@ bool Menu::choose(const QString& name) {
            name != QLatin1String("EditRedo") && field.run(name);
 }
 
-// A text field claims the standard editing keys for itself before the shortcuts are looked at;
-// the Edit items' keys go to the menu bar instead, with their states brought up to date.
+QAction* Menu::itemForKeys(const QKeySequence& pressed) const {
+    for (QAction* action : findChildren<QAction*>()) {
+        if (!action->isSeparator() && !action->shortcut().isEmpty() &&
+            action->shortcut() == pressed) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// The menu bar's keys win over the focused widget's own, and the enabling pass runs before a
+// shortcut acts, so a key whose item is disabled does nothing at all. While a modal dialog is
+// up, Qt keeps the bar's shortcuts from acting, and the dialog's fields keep their keys.
 bool Menu::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType()) {
+    const bool override = event->type() == QEvent::ShortcutOverride;
+    if ((!override && event->type() != QEvent::KeyPress) ||
+        (!watched->isWindowType() && !watched->isWidgetType()) ||
+        QApplication::activeModalWidget()) {
         return QMenuBar::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    const QKeySequence pressed(key->keyCombination());
-    for (const QString& name : focusItems()) {
-        const QAction* action = item(name);
-        if (action && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
-            // The override travels up the focused widget's parents; one pass is enough.
-            if (watched == QApplication::focusWidget()) {
-                updateItems();
-            }
-            event->ignore();
-            return true;
-        }
+    QAction* action = itemForKeys(QKeySequence(key->keyCombination()));
+    if (!action) {
+        return QMenuBar::eventFilter(watched, event);
     }
-    return QMenuBar::eventFilter(watched, event);
-}
-
-QMenu* Menu::addNamedMenu(const QString& name, const QString& title) {
-    QMenu* made = addMenu(title);
-    made->setObjectName(name);
-    connect(made, &QMenu::aboutToShow, this, [this] { updateItems(); });
-    return made;
-}
-
-QAction* Menu::addItem(QMenu* menu, const QString& name, const QString& caption,
-                       const QKeySequence& keys) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(name);
-    action->setShortcut(keys);
-    // Every window of the program reaches the menu bar, as one bar serves them all.
-    action->setShortcutContext(Qt::ApplicationShortcut);
-    connect(action, &QAction::triggered, this, [this, name] { choose(name); });
-    return action;
+    if (override) {
+        // The override travels up the focused widget's parents; one pass is enough.
+        if (watched == QApplication::focusWidget() || watched == QGuiApplication::focusObject() ||
+            !QApplication::focusWidget()) {
+            updateItems();
+        }
+        event->ignore();
+        return true;
+    }
+    // A key press reaches here only when no shortcut took the key: the item is disabled, or Qt
+    // passed over the bar because its window is hidden. One bar serves every window, so the
+    // item acts all the same.
+    if (QApplication::activePopupWidget()) {
+        return QMenuBar::eventFilter(watched, event);
+    }
+    if (action->isEnabled()) {
+        action->trigger();
+    }
+    return true;
 }
 
 } // namespace pax

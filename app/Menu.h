@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/windowDeclares.h"
+
 #include <QHash>
 #include <QMenuBar>
 #include <QString>
@@ -11,18 +13,27 @@ class QMenu;
 
 namespace pax {
 
-// The menu bar. Its menus and items carry names (their object names) by which the application
-// binds its handlers and enables them: the menus "FileMenu", "EditMenu", "StatusMenu",
-// "WindowMenu" and "HelpMenu"; the Status menu holds a separator, "StatusCustom" and
-// "EditStatusList", before which the status choices go.
+class menuCommandTarget;
+
+// The menu bar: File ("theFileMenu"), Edit ("UntitledMenu2"), Status ("StatusMenu"), Tools
+// ("Tools"), Window ("theWindowMenu") and Help ("Help"), built once by the constructor. Menus and
+// items carry names (their object names) by which handlers are bound and items enabled; the
+// status choices go ahead of the Status menu's separator, and the Window menu starts empty.
 //
-// A chosen item goes first to the focused widget and its parents that are menuCommandTargets.
-// The Edit menu's Undo, Redo, Cut, Copy, Paste, Clear and Select All follow the focus: only the
-// focused controls enable them, and what none of them consumes of Cut, Copy, Paste, Clear and
-// Select All falls to a focused Qt text field's own editing. Shortcuts reach the menu bar from
-// every window, text fields included.
+// The program has one bar, shown on the main window. Its shortcuts are application-wide, so they
+// act from every window as a single bar would; a chosen item goes to the focused widget and its
+// parents that are menuCommandTargets, then to the active window when it is one, then to the
+// bound handler. The Edit items follow the focus: what no control consumes of Cut, Copy, Paste,
+// Clear and Select All falls to a focused Qt text field's own editing.
+//
+// Before a menu opens and before a shortcut acts, the enabling pass sets every item the bar
+// defines to its auto-enable flag (kept in the item's autoEnableProperty), then lets the focused
+// text field, the targets and enableMenuItems enable what they answer. A disabled item's shortcut
+// does nothing. Items added later by others keep the state their owner gives them.
 class Menu : public QMenuBar {
 public:
+    static constexpr const char* autoEnableProperty = "autoEnable";
+
     explicit Menu(QWidget* parent = nullptr);
 
     // null when there is no item or menu of that name.
@@ -31,15 +42,16 @@ public:
     // Choosing the item runs handler once no focused control consumed it; its result tells
     // whether the command was consumed. A second binding replaces the first.
     void bind(const QString& name, std::function<bool()> handler);
-    // Runs each time before one of the menus shows, after the focused controls' pass.
+    // The application's share of the enabling pass; runs last.
     std::function<void()> enableMenuItems;
 
-    // The pass before a menu shows: the Edit items that follow the focus are disabled, then
-    // enabled by the focused text field and controls, then enableMenuItems runs.
+    // The enabling pass described above.
     void updateItems();
-    // The command of the item: the focused controls, the bound handler, the text field's own
-    // editing, in turn; true when one consumed it.
+    // The command of the item: the targets, the bound handler, the text field's own editing, in
+    // turn; true when one consumed it.
     bool choose(const QString& name);
+    // The program's windows front to back, for the Window menu's commands.
+    const windowOrder& windows() const { return m_windows; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,10 +59,12 @@ protected:
 private:
     QMenu* addNamedMenu(const QString& name, const QString& title);
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
-                     const QKeySequence& keys = QKeySequence());
-    void addEditMenu();
+                     const QKeySequence& keys, bool autoEnable);
+    QList<menuCommandTarget*> commandTargets() const;
+    QAction* itemForKeys(const QKeySequence& pressed) const;
 
     QHash<QString, std::function<bool()>> m_handlers;
+    windowOrder m_windows;
 };
 
 } // namespace pax

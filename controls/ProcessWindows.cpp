@@ -1,5 +1,7 @@
 #include "controls/ProcessWindows.h"
 
+#include "platform/platformInfo.h"
+
 #include <QApplication>
 #include <QList>
 #include <QPointer>
@@ -50,17 +52,42 @@ hiddenWindows& theHiddenWindows() {
 
 } // namespace
 
-void ProcessBringAppToFront(QWidget* window) {
-    QWidget* front = nullptr;
-    const QWidgetList windows = QApplication::topLevelWidgets();
+namespace {
+
+bool frontWindowOnly(const QWidget* window, const platformInfo* info) {
+    qint32 version = 0;
+    const platformInfo& system = info ? *info : systemPlatformInfo();
+    return window && system.gestalt(QStringLiteral("sysv"), version) &&
+           version >= frontWindowOnlyVersion;
+}
+
+QWidget* frontWindow(QWidget* given, const QWidgetList& windows) {
+    if (given && isFrontableWindow(given->window())) {
+        return given->window();
+    }
+    if (QWidget* active = QApplication::activeWindow(); active && isFrontableWindow(active)) {
+        return active;
+    }
     for (QWidget* each : windows) {
         if (isFrontableWindow(each)) {
-            each->raise();
-            front = front ? front : each;
+            return each;
         }
     }
-    if (window && isFrontableWindow(window->window())) {
-        front = window->window();
+    return nullptr;
+}
+
+} // namespace
+
+void ProcessBringAppToFront(QWidget* window, const platformInfo* info) {
+    theHiddenWindows().showAll();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QWidget* front = frontWindow(window, windows);
+    if (!frontWindowOnly(window, info)) {
+        for (QWidget* each : windows) {
+            if (each != front && isFrontableWindow(each)) {
+                each->raise();
+            }
+        }
     }
     if (front) {
         front->raise(); // the one activated ends on top of the others

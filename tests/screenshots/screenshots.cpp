@@ -2,6 +2,7 @@
 // each as <folder>/<name>.png, so a person can look at them as a desktop user would. Run it
 // through scripts/screenshots.sh, which gives it a virtual X display.
 
+#include "app/Menu.h"
 #include "app/WindowQuickTimeFails.h"
 #include "app/bundleResources.h"
 #include "app/keyboardState.h"
@@ -239,23 +240,40 @@ std::unique_ptr<windowMain> mainWindowWithStatus(const std::shared_ptr<preferenc
     return window;
 }
 
-// The main window, and beside it the status pop-up as it opens over the status area.
-std::unique_ptr<QWidget> mainWindowWithStatusPopup(const std::shared_ptr<preferences>& states,
-                                                   TQdestinationList& directory) {
+// The main window in a frame, and beside it the picture of an open menu, placed as alignment
+// and topMargin say.
+std::unique_ptr<QWidget> mainWindowBesideMenu(std::unique_ptr<windowMain> window, QMenu& menu,
+                                              Qt::Alignment alignment, int topMargin) {
     auto frame = std::make_unique<QWidget>();
     frame->setWindowTitle(QStringLiteral("Paxtell"));
     auto* layout = new QHBoxLayout(frame.get());
-    auto window = mainWindowWithStatus(states, directory);
     window->setWindowFlags(Qt::Widget);
     layout->addWidget(window.release());
-    auto* popup = new QMenu(frame.get());
-    addStatusEntries(*popup, false);
-    popup->ensurePolished();
-    popup->resize(popup->sizeHint());
+    menu.ensurePolished();
+    menu.resize(menu.sizeHint());
     auto* picture = new QLabel(frame.get());
-    picture->setPixmap(popup->grab());
-    layout->addWidget(picture, 0, Qt::AlignBottom);
+    picture->setPixmap(menu.grab());
+    picture->setContentsMargins(0, topMargin, 0, 0);
+    layout->addWidget(picture, 0, alignment);
     return frame;
+}
+
+// The main window, and beside it the status pop-up as it opens over the status area.
+std::unique_ptr<QWidget> mainWindowWithStatusPopup(const std::shared_ptr<preferences>& states,
+                                                   TQdestinationList& directory) {
+    QMenu popup;
+    addStatusEntries(popup, false);
+    return mainWindowBesideMenu(mainWindowWithStatus(states, directory), popup, Qt::AlignBottom, 0);
+}
+
+// The main window under the menu bar, and beside it the File menu as it drops from the bar.
+std::unique_ptr<QWidget> mainWindowWithFileMenu(const std::shared_ptr<preferences>& states,
+                                                TQdestinationList& directory) {
+    auto window = mainWindowWithStatus(states, directory);
+    auto* bar = new Menu;
+    window->setMenuBar(bar);
+    return mainWindowBesideMenu(std::move(window), *bar->menu(QStringLiteral("theFileMenu")),
+                                Qt::AlignTop, bar->sizeHint().height());
 }
 
 std::unique_ptr<QWidget> openStatusMenu() {
@@ -488,6 +506,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("windowMainStatusPopup"),
          [&] { return mainWindowWithStatusPopup(states, *sample.directory); }},
         {QStringLiteral("StatusMenu"), openStatusMenu},
+        {QStringLiteral("windowMainFileMenu"),
+         [&] { return mainWindowWithFileMenu(states, *sample.directory); }},
         {QStringLiteral("WindowLog"), [&] { return logWindowWithLines(states, log); }},
         {QStringLiteral("textStatusList"), compactRoster},
         {QStringLiteral("rosterList"),
