@@ -2,9 +2,9 @@
 // each as <folder>/<name>.png, so a person can look at them as a desktop user would. Run it
 // through scripts/screenshots.sh, which gives it a virtual X display.
 
+#include "app/WindowQuickTimeFails.h"
 #include "app/keyboardState.h"
 #include "app/windowAbout.h"
-#include "app/WindowQuickTimeFails.h"
 #include "app/windowTQinternalError.h"
 #include "controls/ListBoxSelectAllable.h"
 #include "controls/SystemAlerts.h"
@@ -17,6 +17,8 @@
 #include "storage/preferences.h"
 #include "tests/net/FakeNode.h"
 #include "tests/support/ManualTimers.h"
+#include "ui/admin/WindowUsers.h"
+#include "ui/admin/windowUsersContext.h"
 #include "ui/main/WindowLog.h"
 #include "ui/main/plainNamePrompt.h"
 #include "ui/main/statusArea.h"
@@ -27,9 +29,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QHeaderView>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
@@ -297,6 +299,50 @@ std::unique_ptr<QWidget> selectAllListWindow() {
     return window;
 }
 
+// The program as the Users sheet sees it: the sample directory, sorted by last name, no key held.
+class sampleUsersContext : public windowUsersContext {
+public:
+    explicit sampleUsersContext(TQdestinationList& directory) : m_directory(directory) {}
+    TQdestinationList* directory() const override { return &m_directory; }
+    QString myname() const override { return m_directory.myname(); }
+    bool sortByLastName() const override { return true; }
+    bool optionKeyDown() const override { return false; }
+    bool amServer() const override { return true; } // so Delete shows
+    void sendControlMailToAllDeleteName(const QStringList&) override {}
+    void sendOwnSettings() override {}
+    void showAlert(qint32, const QString&) override {}
+    void runModal(QDialog&) override {}
+
+private:
+    TQdestinationList& m_directory;
+};
+
+// Five users: the own one, a server, one hidden, one off and one who may not set the own status.
+void addUsersSheetSample(TQdestinationList& directory) {
+    directory.setDefault(true);
+    directory.addTCPIP(QStringLiteral("Sam Server"), QStringLiteral("127.0.0.5"), true, QString(),
+                       QStringLiteral("2.0.3"), QStringLiteral("s"), true);
+    directory.changeDataNoRefreshSave(QStringLiteral("Cal Miller"), QStringLiteral("h"),
+                                      QStringLiteral("1"), QString());
+    directory.changeDataNoRefreshSave(directory.myname(), QStringLiteral("p"),
+                                      QStringLiteral("Ann Smith"), QString());
+}
+
+// The main window with the Users sheet over its top, as the Users command shows it.
+std::unique_ptr<QWidget> usersSheetOnMainWindow(const std::shared_ptr<preferences>& states,
+                                                TQdestinationList& directory,
+                                                windowUsersContext& context) {
+    auto window = mainWindowWithStatus(states, directory);
+    window->resize(560, 460);
+    auto* sheet = new WindowUsers(context, window.get());
+    sheet->setWindowFlags(Qt::Widget);
+    sheet->setAutoFillBackground(true);
+    sheet->move((window->width() - sheet->width()) / 2, 0);
+    sheet->users()->selectRow(1);
+    sheet->show();
+    return window;
+}
+
 // The three kinds of checked fields the windows place: digits only, a name, a multi-line note;
 // the note's contextual menu open over a selected word, drawn inside the window.
 std::unique_ptr<QWidget> editFieldsWindow() {
@@ -347,6 +393,11 @@ int main(int argc, char** argv) {
     logger log(&systemLog);
     log.logLevel = 6;
     SampleDirectory sample(log, home.path());
+    const QString usersFolder = QDir(home.path()).filePath(QStringLiteral("users sheet"));
+    QDir().mkpath(usersFolder);
+    SampleDirectory usersSample(log, usersFolder);
+    addUsersSheetSample(*usersSample.directory);
+    sampleUsersContext usersContext(*usersSample.directory);
     ManualTimers aboutTimers;
 
     const std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> windows = {
@@ -361,6 +412,8 @@ int main(int argc, char** argv) {
          }},
         {QStringLiteral("windowMainStatusPopup"),
          [&] { return mainWindowWithStatusPopup(states, *sample.directory); }},
+        {QStringLiteral("WindowUsers"),
+         [&] { return usersSheetOnMainWindow(states, *usersSample.directory, usersContext); }},
         {QStringLiteral("StatusMenu"), openStatusMenu},
         {QStringLiteral("WindowLog"), [&] { return logWindowWithLines(states, log); }},
         {QStringLiteral("textStatusList"), compactRoster},
@@ -397,8 +450,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("windowAboutAnimated"), [&] { return aboutWindow(aboutTimers, 50); }},
         {QStringLiteral("WindowQuickTimeFails"),
          [] {
-             auto window = std::make_unique<WindowQuickTimeFails>(
-                 sourcePicture("logoBig.pct"), QString(), nullptr);
+             auto window = std::make_unique<WindowQuickTimeFails>(sourcePicture("logoBig.pct"),
+                                                                  QString(), nullptr);
              window->setAttribute(Qt::WA_DeleteOnClose, false);
              return window;
          }},

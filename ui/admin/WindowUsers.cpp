@@ -68,7 +68,7 @@ WindowUsers* WindowUsers::shared(QPointer<WindowUsers>& holder, windowUsersConte
 
 void WindowUsers::buildControls() {
     QFont font = this->font();
-    font.setPointSize(12);
+    font.setPixelSize(12); // the layout's 12-point system font, drawn at 72 dots an inch
     setFont(font);
     m_users = new ListBoxSelectAllable(0, 5, this);
     m_users->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Status"),
