@@ -333,9 +333,10 @@ TEST_F(WindowUsersTest, TheSheetRunsModallyOverTheMainWindowFromTheEventLoop) {
     sheet->setSheetHeight(400);
     EXPECT_EQ(sheet->usersListHeight(), 400 - 110);
     sheet->showAsSheetOf(mainWindow);
+    sheet->showAsSheetOf(mainWindow);
     EXPECT_EQ(context.runs, 0) << "returns at once";
     QTRY_VERIFY(holder.isNull());
-    EXPECT_EQ(context.runs, 1);
+    EXPECT_EQ(context.runs, 1) << "run once";
     EXPECT_TRUE(WindowUsers::shared(holder, context)) << "the next use builds a new one";
     delete holder;
 }

@@ -133,6 +133,10 @@ int WindowUsers::usersListHeight() const {
 }
 
 void WindowUsers::showAsSheetOf(QWidget& mainWindow) {
+    if (m_runAsked) {
+        return; // already running, or about to
+    }
+    m_runAsked = true;
     if (parentWidget() != &mainWindow) {
         setParent(&mainWindow, windowFlags());
     }

@@ -34,7 +34,7 @@ public:
     // Resized within its limits, the controls placed at once.
     void setSheetHeight(int height);
     // Window-modal on mainWindow through the context's modal run, started from the event loop;
-    // returns at once.
+    // returns at once. Once per sheet.
     void showAsSheetOf(QWidget& mainWindow);
 
     ListBoxSelectAllable* users() const { return m_users; }
@@ -89,6 +89,7 @@ private:
     list m_myCantProxy;
     QString m_myName;
     bool m_newUserPref = false;
+    bool m_runAsked = false;
 };
 
 } // namespace pax
