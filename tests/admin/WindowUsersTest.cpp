@@ -312,7 +312,7 @@ TEST_F(WindowUsersTest, CancelOrACloseFromOutsideAppliesNothing) {
         EXPECT_EQ(sheet->result(), QDialog::Rejected);
         EXPECT_EQ(events, QStringList());
         EXPECT_EQ(entry("Oli")->getData("h"), "");
-        QTRY_VERIFY(sheet.isNull());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }));
     }
     EXPECT_EQ(names(*make()), QStringList({"Ann", "Oli"}));
 }
@@ -335,7 +335,7 @@ TEST_F(WindowUsersTest, TheSheetRunsModallyOverTheMainWindowFromTheEventLoop) {
     sheet->showAsSheetOf(mainWindow);
     sheet->showAsSheetOf(mainWindow);
     EXPECT_EQ(context.runs, 0) << "returns at once";
-    QTRY_VERIFY(holder.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holder.isNull(); }));
     EXPECT_EQ(context.runs, 1) << "run once";
     EXPECT_TRUE(WindowUsers::shared(holder, context)) << "the next use builds a new one";
     delete holder;
