@@ -53,7 +53,8 @@ TEST_F(UsersCommandTest, TheSheetRunsOverTheMainWindowAndItsOkReachesTheDirector
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(UsersCommandTest, ADeletionWaitsForItsMailAndAnUncheckedProxyBoxJoinsTheOwnList) {
+TEST_F(UsersCommandTest,
+       ADeletedUserGoesWithTheOwnCopyOfHisMailAndAnUncheckedProxyBoxJoinsTheOwnList) {
     start();
     directory().addTCPIP("Dan", "127.0.0.9", false, QString(), "2.0.1", QString(), true);
     directory().addTCPIP("Eve", "127.0.0.8", false, QString(), "2.0.1", QString(), true);
@@ -66,6 +67,8 @@ TEST_F(UsersCommandTest, ADeletionWaitsForItsMailAndAnUncheckedProxyBoxJoinsTheO
         EXPECT_TRUE(directory().destination("Dan")) << "not before its mail is handled";
     }));
     EXPECT_EQ(directory().destination(program->node()->myname())->getData("p"), "Eve");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !directory().destination("Dan"); }, 10000))
+        << "gone once the own copy of the mail is handled";
 }
 
 TEST_F(UsersCommandTest, TheQuitCleanUpClosesTheSheetAndNothingIsApplied) {
