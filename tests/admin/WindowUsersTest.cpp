@@ -132,6 +132,27 @@ TEST_F(WindowUsersTest, RowsShowEveryUserInSortedOrderWithTheirBoxes) {
     }
 }
 
+// What the list draws in a cell.
+class drawnText : public usersNameDelegate {
+public:
+    QString of(const QModelIndex& index) const {
+        QStyleOptionViewItem option;
+        initStyleOption(&option, index);
+        return option.text;
+    }
+};
+
+TEST_F(WindowUsersTest, ColumnZeroDrawsTheDisplayNameAsPlainText) {
+    see("<b>Sam</b>", "127.0.0.2", "s");
+    const auto sheet = make();
+    const int sam = rowOf(*sheet, "<b>Sam</b>");
+    const drawnText drawn;
+    EXPECT_EQ(drawn.of(sheet->users()->model()->index(sam, 0)), "<b>Sam</b> (server)");
+    EXPECT_EQ(drawn.of(sheet->users()->model()->index(sam, 1)), "on at 127.0.0.2");
+    EXPECT_EQ(sheet->users()->item(sam, 0)->text(), "<b>Sam</b>") << "what OK and Delete read";
+    EXPECT_EQ(sheet->users()->item(sam, 0)->checkState(), Qt::Checked);
+}
+
 TEST_F(WindowUsersTest, StatusTellsSeenUsersFromReportedOnesAndOffOnes) {
     struct Case {
         bool flag;
