@@ -4,10 +4,12 @@
 #include "app/alertQuestions.h"
 #include "app/bundleResources.h"
 #include "app/keyboardState.h"
+#include "app/menuWindows.h"
 #include "app/sounds.h"
 #include "app/version1Importer.h"
 #include "app/windowName.h"
 #include "app/windowTQinternalError.h"
+#include "controls/SystemAlerts.h"
 #include "controls/hidingHandler.h"
 #include "controls/notification.h"
 #include "core/Clock.h"
@@ -17,6 +19,7 @@
 #include "core/reportFailures.h"
 #include "net/TQserver.h"
 #include "node/QtNetworkInformation.h"
+#include "node/TQdestinationList.h"
 #include "node/TQnode.h"
 #include "node/TQnodeServerFactory.h"
 #include "node/dnssdAdapterFactory.h"
@@ -33,6 +36,8 @@
 #include "settings/myFactory.h"
 #include "settings/userIdentity.h"
 #include "storage/StorageFolders.h"
+#include "ui/admin/WindowUsers.h"
+#include "ui/admin/windowUsersContext.h"
 #include "ui/main/WindowLog.h"
 #include "ui/main/windowMain.h"
 #include "ui/main/windowRebuildNotice.h"
@@ -46,6 +51,60 @@
 namespace pax {
 
 namespace {
+
+// The Users sheet's one instance, as the Users command sizes and shows it, over the program's
+// node, messenger, settings, Alt key and alerts.
+class appUsersSheet : public usersSheet, public windowUsersContext {
+public:
+    appUsersSheet(const app& program, const keyboardState& keyboard,
+                  std::function<void(qint32, const QString&, const QString&)> alert)
+        : m_app(program), m_keyboard(keyboard), m_alert(std::move(alert)) {}
+    ~appUsersSheet() override { delete m_window; }
+
+    usersSheet* sheet() {
+        WindowUsers::shared(m_window, *this);
+        return this;
+    }
+
+    int height() const override { return m_window->height(); }
+    void setHeight(int height) override { m_window->setSheetHeight(height); }
+    int usersListHeight() const override { return m_window->usersListHeight(); }
+    void showAsSheetOf(QWidget& mainWindow) override { m_window->showAsSheetOf(mainWindow); }
+
+    TQdestinationList* directory() const override {
+        return m_app.node() ? m_app.node()->destinationList() : nullptr;
+    }
+    QString myname() const override { return m_app.node() ? m_app.node()->myname() : QString(); }
+    bool sortByLastName() const override {
+        return m_app.prefs() && m_app.prefs()->get(QStringLiteral("sortlast")).toBoolean();
+    }
+    bool optionKeyDown() const override { return m_keyboard.optionKeyDown(); }
+    bool amServer() const override { return m_app.messenger() && m_app.messenger()->amServer(); }
+    void sendControlMailToAllDeleteName(const QStringList& names) override {
+        if (m_app.messenger()) {
+            m_app.messenger()->sendControlMailToAllDeleteName(names);
+        }
+    }
+    void sendOwnSettings() override {
+        if (m_app.messenger()) {
+            m_app.messenger()->sendControlMailUpdateSettingByName(QString());
+        }
+    }
+    void showAlert(qint32 type, const QString& message) override {
+        if (m_alert) {
+            m_alert(type, message, QString());
+        } else {
+            SystemAlerts::SystemAlert(type, message);
+        }
+    }
+    void runModal(QDialog& dialog) override { dialog.exec(); }
+
+private:
+    const app& m_app;
+    const keyboardState& m_keyboard;
+    std::function<void(qint32, const QString&, const QString&)> m_alert;
+    QPointer<WindowUsers> m_window;
+};
 
 // A loginItems that changes nothing, for a machine without a settings folder.
 class noLoginItems : public loginItems {
@@ -115,6 +174,10 @@ app::app(appEnvironment environment)
         std::make_shared<version1Importer>(*m_environment.questions, *m_environment.login,
                                            sharedFolder(), m_environment.applicationsFolder);
     m_folders = std::make_unique<StorageFolders>(m_importer);
+    commandWindows.users = [users = std::make_shared<appUsersSheet>(*this, *m_environment.keyboard,
+                                                                    m_environment.showAlert)] {
+        return users->sheet();
+    };
     m_previousReportHost = betaStuff::host();
     betaStuff::setHost(this);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

@@ -27,6 +27,8 @@
 #include "ui/admin/windowIPscanning.h"
 #include "roster/HVstatusList.h"
 #include "ui/main/HVdestsListBoxHandler.h"
+#include "ui/admin/WindowUsers.h"
+#include "ui/admin/windowUsersContext.h"
 #include "ui/main/WindowLog.h"
 #include "ui/main/lbKnownCell.h"
 #include "ui/main/rosterListLayout.h"
@@ -389,6 +391,50 @@ std::unique_ptr<QWidget> selectAllListWindow() {
     return window;
 }
 
+// The program as the Users sheet sees it: the sample directory, sorted by last name, no key held.
+class sampleUsersContext : public windowUsersContext {
+public:
+    explicit sampleUsersContext(TQdestinationList& directory) : m_directory(directory) {}
+    TQdestinationList* directory() const override { return &m_directory; }
+    QString myname() const override { return m_directory.myname(); }
+    bool sortByLastName() const override { return true; }
+    bool optionKeyDown() const override { return false; }
+    bool amServer() const override { return true; } // so Delete shows
+    void sendControlMailToAllDeleteName(const QStringList&) override {}
+    void sendOwnSettings() override {}
+    void showAlert(qint32, const QString&) override {}
+    void runModal(QDialog&) override {}
+
+private:
+    TQdestinationList& m_directory;
+};
+
+// Five users: the own one, a server, one hidden, one off and one who may not set the own status.
+void addUsersSheetSample(TQdestinationList& directory) {
+    directory.setDefault(true);
+    directory.addTCPIP(QStringLiteral("Sam Server"), QStringLiteral("127.0.0.5"), true, QString(),
+                       QStringLiteral("2.0.3"), QStringLiteral("s"), true);
+    directory.changeDataNoRefreshSave(QStringLiteral("Cal Miller"), QStringLiteral("h"),
+                                      QStringLiteral("1"), QString());
+    directory.changeDataNoRefreshSave(directory.myname(), QStringLiteral("p"),
+                                      QStringLiteral("Ann Smith"), QString());
+}
+
+// The main window with the Users sheet over its top, as the Users command shows it.
+std::unique_ptr<QWidget> usersSheetOnMainWindow(const std::shared_ptr<preferences>& states,
+                                                TQdestinationList& directory,
+                                                windowUsersContext& context) {
+    auto window = mainWindowWithStatus(states, directory);
+    window->resize(560, 460);
+    auto* sheet = new WindowUsers(context, window.get());
+    sheet->setWindowFlags(Qt::Widget);
+    sheet->setAutoFillBackground(true);
+    sheet->move((window->width() - sheet->width()) / 2, 0);
+    sheet->users()->selectRow(1);
+    sheet->show();
+    return window;
+}
+
 // The three kinds of checked fields the windows place: digits only, a name, a multi-line note;
 // the note's contextual menu open over a selected word, drawn inside the window.
 std::unique_ptr<QWidget> editFieldsWindow() {
@@ -489,6 +535,11 @@ int main(int argc, char** argv) {
     logger log(&systemLog);
     log.logLevel = 6;
     SampleDirectory sample(log, home.path());
+    const QString usersFolder = QDir(home.path()).filePath(QStringLiteral("users sheet"));
+    QDir().mkpath(usersFolder);
+    SampleDirectory usersSample(log, usersFolder);
+    addUsersSheetSample(*usersSample.directory);
+    sampleUsersContext usersContext(*usersSample.directory);
     ManualTimers aboutTimers;
     sampleStatusEditor statusEditor(states, home.path());
 
@@ -505,6 +556,8 @@ int main(int argc, char** argv) {
          }},
         {QStringLiteral("windowMainStatusPopup"),
          [&] { return mainWindowWithStatusPopup(states, *sample.directory); }},
+        {QStringLiteral("WindowUsers"),
+         [&] { return usersSheetOnMainWindow(states, *usersSample.directory, usersContext); }},
         {QStringLiteral("StatusMenu"), openStatusMenu},
         {QStringLiteral("windowMainFileMenu"),
          [&] { return mainWindowWithFileMenu(states, *sample.directory); }},
