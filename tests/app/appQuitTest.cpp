@@ -103,7 +103,7 @@ TEST_F(AppQuit, ASilentPeerEndsTheRunOnTheFirstPeriodAfterTheLimitWithItsConnect
     EXPECT_TRUE(waitCursorShown());
     EXPECT_EQ(quitWait().periodMs, 33);
     EXPECT_TRUE(quitWait().repeating);
-    QTRY_VERIFY(ben.reached());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ben.reached(); }));
 
     // A second Quit while waiting changes nothing.
     const std::size_t timersWaiting = timers.count();
@@ -124,7 +124,8 @@ TEST_F(AppQuit, ASilentPeerEndsTheRunOnTheFirstPeriodAfterTheLimitWithItsConnect
     EXPECT_TRUE(cleanedUp());
     EXPECT_FALSE(waitCursorShown());
     EXPECT_FALSE(quitWait().armed);
-    QTRY_COMPARE(ben.connection()->state(), QAbstractSocket::UnconnectedState);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ben.connection()->state() == QAbstractSocket::UnconnectedState; }));
 }
 
 TEST_F(AppQuit, AnsweredGoodbyesEndTheRunOnTheFirstPeriodAfterTheQueueEmptied) {
@@ -140,7 +141,7 @@ TEST_F(AppQuit, AnsweredGoodbyesEndTheRunOnTheFirstPeriodAfterTheQueueEmptied) {
     quitWait().fire(); // the goodbye has not left yet
     EXPECT_FALSE(program.quitRequested());
 
-    QTRY_COMPARE(queued(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queued() == 0; }));
     EXPECT_FALSE(ben.isAvailable("Ann")); // Ben heard the goodbye
     EXPECT_FALSE(program.quitRequested());
     quitWait().fire();
@@ -159,7 +160,7 @@ TEST_F(AppQuit, WithUDPOnOnlyPeersOutsideTheOwnSubnetGetATCPGoodbye) {
 
     program._FileQuit_Action();
     EXPECT_EQ(queued(), 1);
-    QTRY_VERIFY(outside.reached());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outside.reached(); }));
     EXPECT_FALSE(inside.reached());
     // The direct form of a second request while waiting ends at once.
     EXPECT_FALSE(program.quitRequest());
@@ -215,9 +216,13 @@ TEST_F(AppQuit, TheProgramEndsWithZeroOnSIGTERM) {
     ASSERT_TRUE(running.waitForStarted(10000));
     // Listening on its port: the start-up is over and the signals are its own.
     QTcpSocket probe;
-    QTRY_VERIFY_WITH_TIMEOUT((probe.abort(), probe.connectToHost(QStringLiteral("127.0.0.1"), port),
-                              probe.waitForConnected(200)),
-                             30000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            probe.abort();
+            probe.connectToHost(QStringLiteral("127.0.0.1"), port);
+            return probe.waitForConnected(200);
+        },
+        30000));
     running.terminate();
     ASSERT_TRUE(running.waitForFinished(10000));
     EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
@@ -233,7 +238,7 @@ TEST(QuitSignals, TermAndIntReachTheCallbackOnTheEventLoopOnly) {
             const int before = calls;
             std::raise(signal);
             EXPECT_EQ(calls, before) << "called inside the handler";
-            QTRY_COMPARE(calls, before + 1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return calls == before + 1; }));
         }
     }
     struct sigaction restored {};

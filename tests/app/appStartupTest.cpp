@@ -112,7 +112,7 @@ TEST_F(AppStartup, ASecondCopyEndsWithZeroTouchingNothingAndTheFirstComesBackToT
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(second.node(), nullptr);
     EXPECT_EQ(filesUnder(home.path()), filesBefore);
-    QTRY_VERIFY(first.theMainWin()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.theMainWin()->isVisible(); }));
     EXPECT_FALSE(first.inBackground());
 }
 

@@ -97,9 +97,12 @@ TEST_F(TwoPrograms, FindEachOtherByUDPHelloAndListEachOtherAvailable) {
     ben.start();
     ASSERT_TRUE(ann.process().waitForStarted(10000));
     ASSERT_TRUE(ben.process().waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(ann.lists(QStringLiteral("Ben"), ben.address()) &&
-                                 ben.lists(QStringLiteral("Ann"), ann.address()),
-                             30000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return ann.lists(QStringLiteral("Ben"), ben.address()) &&
+                   ben.lists(QStringLiteral("Ann"), ann.address());
+        },
+        30000));
     std::printf("found each other after %lld ms\n", static_cast<long long>(elapsed.elapsed()));
     EXPECT_EQ(ann.process().state(), QProcess::Running);
     EXPECT_EQ(ben.process().state(), QProcess::Running);
@@ -109,7 +112,7 @@ TEST_F(TwoPrograms, ASecondCopyEndsAtOnceWithZero) {
     Program ann(QStringLiteral("Ann"), 1, port, homes.path());
     ann.start();
     ASSERT_TRUE(ann.process().waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ann.directoryFile()), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(ann.directoryFile()); }, 30000));
     QProcess second;
     ann.start(second);
     ASSERT_TRUE(second.waitForFinished(10000));
