@@ -16,19 +16,18 @@
 #include "core/logger.h"
 #include "net/TQstuff.h"
 #include "node/TQdestinationList.h"
-#include "settings/IPscanRange.h"
 #include "roster/HVstatus.h"
 #include "roster/HVstatusList.h"
+#include "settings/IPscanRange.h"
 #include "settings/myFactory.h"
 #include "settings/widgets/winStateWindow.h"
 #include "storage/preferences.h"
 #include "tests/net/FakeNode.h"
 #include "tests/support/ManualTimers.h"
-#include "ui/admin/windowIPscanning.h"
-#include "roster/HVstatusList.h"
-#include "ui/main/HVdestsListBoxHandler.h"
 #include "ui/admin/WindowUsers.h"
+#include "ui/admin/windowIPscanning.h"
 #include "ui/admin/windowUsersContext.h"
+#include "ui/main/HVdestsListBoxHandler.h"
 #include "ui/main/WindowLog.h"
 #include "ui/main/lbKnownCell.h"
 #include "ui/main/rosterListLayout.h"
@@ -51,6 +50,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -520,6 +520,15 @@ std::unique_ptr<QWidget> editStatusDialog(sampleStatusEditor& context) {
     return dialog;
 }
 
+// The window with its title bar and frame when a window manager drew them, else its contents.
+QPixmap picture(QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    if (frame != window.geometry() && window.screen() != nullptr) {
+        return window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    }
+    return window.grab();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -619,7 +628,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(300, &application, [] { QCoreApplication::exit(0); });
         application.exec();
         const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-        if (window->grab().save(path)) {
+        if (picture(*window).save(path)) {
             std::printf("%s\n", qPrintable(path));
         } else {
             std::fprintf(stderr, "could not save %s\n", qPrintable(path));
