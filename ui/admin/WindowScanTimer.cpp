@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <iterator>
 
 namespace pax {
@@ -83,7 +84,11 @@ void WindowScanTimer::buildControls() {
 }
 
 void WindowScanTimer::placeControls() {
-    m_forceScan->setGeometry(45, 23, 134, 20);
+    // The caption ends just before the field; a wider font than the one it was laid out for
+    // grows it to the left, where the window has room.
+    constexpr int captionRight = 45 + 134;
+    const int captionWidth = std::max(134, m_forceScan->sizeHint().width());
+    m_forceScan->setGeometry(captionRight - captionWidth, 23, captionWidth, 20);
     m_timeLength->setGeometry(185, 23, 36, 21);
     m_timeUnit->setGeometry(233, 23, 80, 20);
     m_set->setGeometry(330, 23, 69, 20);
