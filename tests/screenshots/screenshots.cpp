@@ -11,6 +11,7 @@
 #include "app/windowTQinternalError.h"
 #include "controls/ListBoxSelectAllable.h"
 #include "controls/SystemAlerts.h"
+#include "controls/beeper.h"
 #include "controls/bevelPopUp.h"
 #include "controls/editFieldUndoableKeyChecker.h"
 #include "core/logger.h"
@@ -24,8 +25,10 @@
 #include "storage/preferences.h"
 #include "tests/net/FakeNode.h"
 #include "tests/support/ManualTimers.h"
+#include "ui/admin/WindowScanTimer.h"
 #include "ui/admin/WindowUsers.h"
 #include "ui/admin/windowIPscanning.h"
+#include "ui/admin/windowScanTimerContext.h"
 #include "ui/admin/windowUsersContext.h"
 #include "ui/main/HVdestsListBoxHandler.h"
 #include "ui/main/WindowLog.h"
@@ -480,6 +483,18 @@ std::unique_ptr<QWidget> scanAddressEditor() {
     return window;
 }
 
+// A scan scheduled every 6 hours; the picture stores nothing.
+class sampleScanTimer : public windowScanTimerContext {
+public:
+    bool scanTimerValues(qint32& length, qint32& unit) const override {
+        length = 6;
+        unit = 1;
+        return true;
+    }
+    void applyNetworkingChanges(const hash&) override {}
+    beeper& keyBeeper() override { return applicationBeeper(); }
+};
+
 // The status choices of a sample home, for the status-choice editor and its dialog.
 class sampleStatusEditor : public desktopStatusEditorContext {
 public:
@@ -551,6 +566,7 @@ int main(int argc, char** argv) {
     sampleUsersContext usersContext(*usersSample.directory);
     ManualTimers aboutTimers;
     sampleStatusEditor statusEditor(states, home.path());
+    sampleScanTimer scanTimerValues;
 
     const std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> windows = {
         {QStringLiteral("winStateWindow"), [&] { return stateWindowWithText(states); }},
@@ -618,6 +634,8 @@ int main(int argc, char** argv) {
              return window;
          }},
         {QStringLiteral("windowIPscanning"), scanAddressEditor},
+        {QStringLiteral("WindowScanTimer"),
+         [&] { return std::make_unique<WindowScanTimer>(scanTimerValues); }},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
