@@ -16,16 +16,16 @@
 #include "core/logger.h"
 #include "net/TQstuff.h"
 #include "node/TQdestinationList.h"
-#include "settings/IPscanRange.h"
 #include "roster/HVstatus.h"
 #include "roster/HVstatusList.h"
+#include "settings/IPscanRange.h"
 #include "settings/myFactory.h"
 #include "settings/widgets/winStateWindow.h"
 #include "storage/preferences.h"
 #include "tests/net/FakeNode.h"
 #include "tests/support/ManualTimers.h"
 #include "ui/admin/windowIPscanning.h"
-#include "roster/HVstatusList.h"
+#include "ui/admin/windowIPscanningList.h"
 #include "ui/main/HVdestsListBoxHandler.h"
 #include "ui/main/WindowLog.h"
 #include "ui/main/lbKnownCell.h"
@@ -434,6 +434,16 @@ std::unique_ptr<QWidget> scanAddressEditor() {
     return window;
 }
 
+// The scan list editor with three ranges, the second one off and selected.
+std::unique_ptr<QWidget> scanListEditor() {
+    auto window = std::make_unique<windowIPscanningList>();
+    window->showList(QStringLiteral("127.0.0.2-2:23142:t=Reception,127.0.0.10-40:23142:f=Office "
+                                    "printers,127.0.0.50-60:23143:t=Lab"),
+                     2, 50);
+    window->ranges().setCurrentItem(window->ranges().topLevelItem(1));
+    return window;
+}
+
 // The status choices of a sample home, for the status-choice editor and its dialog.
 class sampleStatusEditor : public desktopStatusEditorContext {
 public:
@@ -556,6 +566,7 @@ int main(int argc, char** argv) {
              return window;
          }},
         {QStringLiteral("windowIPscanning"), scanAddressEditor},
+        {QStringLiteral("windowIPscanningList"), scanListEditor},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
