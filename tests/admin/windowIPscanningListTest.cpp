@@ -275,6 +275,25 @@ TEST(WindowIPscanningListTest, EditTakesTheBoxFirstAndUpdatesTheRowInPlace) {
     EXPECT_EQ(text, "127.0.0.10-20:23143:f=Lab,127.0.0.9-5:23142:t=Backwards");
 }
 
+TEST(WindowIPscanningListTest, AnEqualRowFromTheListMayBeEditedWithoutMovingIt) {
+    QString text = QStringLiteral("127.0.0.3-3:23142:t=A,127.0.0.3-3:23142:t=A");
+    qint32 timeout = 2;
+    qint32 maxConnections = 50;
+    listRun run;
+    run.editorAnswers = {[](windowIPscanning& editor) {
+        editor.comment_txt().setText(QStringLiteral("B"));
+        QTest::mouseClick(&editor.ok_but(), Qt::LeftButton);
+    }};
+    run.user = [&](windowIPscanningList& dialog) {
+        select(dialog, 1);
+        QTest::mouseClick(&dialog.edit_but(), Qt::LeftButton);
+        QTest::mouseClick(&dialog.ok_but(), Qt::LeftButton);
+    };
+    EXPECT_TRUE(run.on(text, timeout, maxConnections));
+    EXPECT_TRUE(run.alerts.empty());
+    EXPECT_EQ(text, "127.0.0.3-3:23142:t=A,127.0.0.3-3:23142:t=B");
+}
+
 TEST(WindowIPscanningListTest, OkIsEnabledOnlyWhileBothNumbersAreAboveZero) {
     QString text;
     qint32 timeout = 2;

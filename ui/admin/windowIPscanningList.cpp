@@ -225,9 +225,12 @@ void windowIPscanningList::edit(qint32 row) {
         if (!editRange(range)) {
             return;
         }
-        // Two rows showing one address text would be written as one range twice.
-        if (rowShowing(makeAddress(range), row) >= 0) {
-            alert(QStringLiteral("The address %1 is already in the list.").arg(makeAddress(range)),
+        // A row may not take another row's address text (equal rows from the stored list may
+        // keep theirs), so that each address text the user makes names one row.
+        const QString address = makeAddress(range);
+        if (address.compare(makeAddress(before), Qt::CaseInsensitive) != 0 &&
+            rowShowing(address, row) >= 0) {
+            alert(QStringLiteral("The address %1 is already in the list.").arg(address),
                   QStringLiteral("Edit that row instead, or choose another address."));
             range = before;
         }
