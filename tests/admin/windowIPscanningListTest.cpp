@@ -180,7 +180,8 @@ TEST(WindowIPscanningListTest, CancelAfterChangesLeavesAllThreeArgumentsAlone) {
         QTest::mouseClick(&dialog.delete_but(), Qt::LeftButton);
         retype(dialog.timeout(), "9");
         EXPECT_EQ(rowTexts(dialog).size(), 3);
-        QTest::mouseClick(&dialog.cancel_but(), Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible()) << "Escape acts as Cancel";
     };
     EXPECT_FALSE(run.on(text, timeout, maxConnections));
     EXPECT_EQ(text, kThree + QStringLiteral(",nonsense"));

@@ -16,11 +16,12 @@ class QTreeWidget;
 namespace pax {
 
 class IPscanRange;
+class windowIPscanningList;
 
 // What the scan list editor reaches outside itself; empty fields mean the system's own.
 struct windowIPscanningListSeams {
     // Runs the shown dialog until OK or Cancel hides it; empty: QDialog::exec.
-    std::function<void(class windowIPscanningList&)> runModal;
+    std::function<void(windowIPscanningList&)> runModal;
     windowIPscanningSeams addressEditor;   // New and Edit open the address editor with these
     IPutilities::alertFunction showAlert;  // the refused Edit's caution; empty: SystemAlerts
     std::function<qint32()> listenPort;    // the "listenPort" setting, New's port
