@@ -110,13 +110,12 @@ void TQserver::startBonjour(bool flag) {
         return;
     }
     m_bonjourHandler = m_factory.makeBonjourHandler(m_node);
-    if (!m_bonjourHandler) {
-        return;
-    }
-    if (!m_bonjourHandler->browser()) {
+    if (!m_bonjourHandler || !m_bonjourHandler->browser()) {
         m_useBonjour = false;
+        m_noBonjour = true;
     } else if (!m_bonjourHandler->browser()->Available()) {
         m_useBonjour = false;
+        m_noBonjour = true;
         stopBonjour();
     }
 }

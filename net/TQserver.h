@@ -81,6 +81,9 @@ public:
     qint32 errorCount() const { return m_errorCount; }
     bool useUDP() const { return m_useUDP; }
     bool useBonjour() const { return m_useBonjour; }
+    // True from the first start that found no Bonjour browser or Bonjour unavailable; kept for
+    // the rest of the run.
+    bool noBonjour() const { return m_noBonjour; }
     const std::shared_ptr<TQconnQueue>& receiveQ() const { return m_receiveQ; }
 
 private:
@@ -104,6 +107,7 @@ private:
     TQnodeServices& m_node;
     std::shared_ptr<bonjourService> m_bonjourHandler;
     bool m_useBonjour;
+    bool m_noBonjour = false;
     TQserverFactory& m_factory;
     TQnetContext& m_context;
     TQreceiveConn::Options m_receiveOptions;

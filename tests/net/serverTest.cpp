@@ -170,6 +170,32 @@ TEST_F(ServerTest, BonjourStartsAndStopsByTheWishAndTheSystemsAnswer) {
     EXPECT_TRUE(factory.events.endsWith("bonjour registered"));
 }
 
+TEST_F(ServerTest, NoBonjourIsSetOnceBonjourProvesMissingAndNeverReset) {
+    const struct {
+        const char* what;
+        Bonjour bonjour;
+        bool noBonjour;
+    } cases[] = {
+        {"browsing", Bonjour::Browsing, false},
+        {"no browser made", Bonjour::NoBrowser, true},
+        {"reported unavailable", Bonjour::Unavailable, true},
+    };
+    for (const auto& c : cases) {
+        factory.bonjour = c.bonjour;
+        const auto server = make(false, true);
+        EXPECT_FALSE(server->noBonjour()) << c.what << ": false when made";
+        server->startBonjour(true);
+        EXPECT_EQ(server->noBonjour(), c.noBonjour) << c.what;
+        EXPECT_EQ(server->useBonjour(), !c.noBonjour) << c.what << ": Bonjour stopped";
+
+        factory.bonjour = Bonjour::Browsing;
+        server->stopBonjour();
+        server->setUseBonjour(true);
+        server->startBonjour(true);
+        EXPECT_EQ(server->noBonjour(), c.noBonjour) << c.what << ": kept for the run";
+    }
+}
+
 TEST_F(ServerTest, APortChangeKeepsTheListenerObject) {
     const auto server = make(false, false);
     server->startListening();

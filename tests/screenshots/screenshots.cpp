@@ -28,6 +28,7 @@
 #include "ui/admin/WindowScanTimer.h"
 #include "ui/admin/WindowUsers.h"
 #include "ui/admin/windowIPscanning.h"
+#include "ui/admin/windowIPscanningList.h"
 #include "ui/admin/windowScanTimerContext.h"
 #include "ui/admin/windowUsersContext.h"
 #include "ui/main/HVdestsListBoxHandler.h"
@@ -495,6 +496,16 @@ public:
     beeper& keyBeeper() override { return applicationBeeper(); }
 };
 
+// The scan list editor with three ranges, the second one off and selected.
+std::unique_ptr<QWidget> scanListEditor() {
+    auto window = std::make_unique<windowIPscanningList>();
+    window->showList(QStringLiteral("127.0.0.2-2:23142:t=Reception,127.0.0.10-40:23142:f=Office "
+                                    "printers,127.0.0.50-60:23143:t=Lab"),
+                     2, 50);
+    window->ranges().setCurrentItem(window->ranges().topLevelItem(1));
+    return window;
+}
+
 // The status choices of a sample home, for the status-choice editor and its dialog.
 class sampleStatusEditor : public desktopStatusEditorContext {
 public:
@@ -636,6 +647,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("windowIPscanning"), scanAddressEditor},
         {QStringLiteral("WindowScanTimer"),
          [&] { return std::make_unique<WindowScanTimer>(scanTimerValues); }},
+        {QStringLiteral("windowIPscanningList"), scanListEditor},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
