@@ -1,5 +1,7 @@
 #include "app/windowTQinternalError.h"
 
+#include "controls/systemFont.h"
+
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -7,17 +9,6 @@
 #include <QPushButton>
 
 namespace pax {
-
-namespace {
-
-// The window's controls were laid out for the system font at 12 pixels.
-QFont systemFontAt12() {
-    QFont font;
-    font.setPixelSize(12);
-    return font;
-}
-
-} // namespace
 
 windowTQinternalError::windowTQinternalError(std::function<void(int)> quitProgram,
                                              std::shared_ptr<const QImage> logo, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "controls/beeper.h"
 #include "settings/IPscanRange.h"
+#include "tests/controls/CountingBeeper.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -18,11 +19,7 @@
 namespace pax {
 namespace {
 
-class countingBeeper : public beeper {
-public:
-    void beep() override { ++beeps; }
-    int beeps = 0;
-};
+using test::countingBeeper;
 
 // What the address editor showed when it opened.
 struct editorView {

@@ -2,6 +2,7 @@
 
 #include "controls/beeper.h"
 #include "settings/IPscanRange.h"
+#include "tests/controls/CountingBeeper.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,11 +18,7 @@
 namespace pax {
 namespace {
 
-class countingBeeper : public beeper {
-public:
-    void beep() override { ++beeps; }
-    int beeps = 0;
-};
+using test::countingBeeper;
 
 IPscanRange makeRange(const QString& prefix, qint32 start, qint32 end, qint32 port = 23142,
                       const QString& comment = QStringLiteral("Office"), bool active = true) {

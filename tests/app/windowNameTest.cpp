@@ -5,6 +5,7 @@
 #include "node/TQnode.h"
 #include "settings/userIdentity.h"
 #include "tests/app/AppFixture.h"
+#include "tests/controls/CountingBeeper.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,11 +15,7 @@
 namespace pax::testing {
 namespace {
 
-class countingBeeper : public beeper {
-public:
-    void beep() override { ++beeps; }
-    int beeps = 0;
-};
+using test::countingBeeper;
 
 struct Alert {
     qint32 type;

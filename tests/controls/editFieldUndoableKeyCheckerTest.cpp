@@ -1,6 +1,7 @@
 #include "controls/editFieldUndoableKeyChecker.h"
 #include "controls/beeper.h"
 
+#include "tests/controls/CountingBeeper.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -12,11 +13,7 @@
 namespace pax {
 namespace {
 
-class countingBeeper : public beeper {
-public:
-    void beep() override { ++beeps; }
-    int beeps = 0;
-};
+using test::countingBeeper;
 
 // Types keys; the key character codes stand for their keys (8 Backspace, 13 Return...).
 void typeKeys(QWidget& field, const QString& keys) {

@@ -1,5 +1,6 @@
 #include "ui/admin/WindowScanTimer.h"
 
+#include "controls/systemFont.h"
 #include "core/Variant.h"
 #include "core/aHash.h"
 #include "ui/admin/windowScanTimerContext.h"
@@ -17,13 +18,6 @@
 namespace pax {
 
 namespace {
-
-// The controls were laid out for the system font at 12 pixels.
-QFont systemFontAt12() {
-    QFont font;
-    font.setPixelSize(12);
-    return font;
-}
 
 QPointer<WindowScanTimer>& sharedWindow() {
     static QPointer<WindowScanTimer> window;

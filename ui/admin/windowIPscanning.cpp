@@ -1,5 +1,6 @@
 #include "ui/admin/windowIPscanning.h"
 
+#include "controls/systemFont.h"
 #include "core/reportFailures.h"
 #include "core/stringUtilities.h"
 #include "settings/IPscanRange.h"
@@ -31,13 +32,6 @@ public:
 
 QString withoutCommas(QString text) {
     return text.replace(u',', u';');
-}
-
-// The controls were laid out for the system font at 12 pixels.
-QFont systemFontAt12() {
-    QFont font;
-    font.setPixelSize(12);
-    return font;
 }
 
 // The one editor that exists; init forgets it when it closes it.
