@@ -17,6 +17,26 @@
 
 namespace pax::testing {
 
+// A user as a directory written before the start names him.
+struct ListedUser {
+    QString name;
+    QString address;
+    bool available = true;
+};
+
+// Writes the directory file listing the users, seen at the clock's time.
+inline void writeDirectory(const QString& file, const QList<ListedUser>& users,
+                           const Clock& clock) {
+    const QDir scratch(QFileInfo(file).dir());
+    TQdestinationList directory(file, scratch.filePath(QStringLiteral("written dn")),
+                                scratch.filePath(QStringLiteral("written notes")), nullptr, clock);
+    for (const ListedUser& user : users) {
+        directory.addTCPIP(user.name, user.address, user.available, QString(),
+                           QStringLiteral("2.0.1"), QString(), true);
+    }
+    directory.save();
+}
+
 // One user's program: his home with the identity and network settings written beforehand, and
 // the program bound to 127.0.0.host.
 class Program {
@@ -50,6 +70,16 @@ public:
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(PAXTELL_PROGRAM),
                       {QStringLiteral("--bind-address"), address()});
+    }
+
+    // Neither UDP nor Bonjour: the program knows only the peers its directory names.
+    void turnOffUDPandBonjour() const {
+        VKnetworking settings(dataFolder());
+        settings.setSave(QStringLiteral("useUDPscan"), Variant(false));
+        settings.setSave(QStringLiteral("useRendezvous"), Variant(false));
+    }
+    void writeDirectory(const QList<ListedUser>& users, const Clock& clock) const {
+        testing::writeDirectory(directoryFile(), users, clock);
     }
 
     QString address() const { return QStringLiteral("127.0.0.%1").arg(m_host); }
