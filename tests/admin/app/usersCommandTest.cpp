@@ -1,6 +1,7 @@
 #include "controls/ListBoxSelectAllable.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
+#include "tests/admin/app/UsersSheetDriver.h"
 #include "tests/app/AppFixture.h"
 #include "ui/admin/WindowUsers.h"
 #include "ui/main/windowMain.h"
@@ -18,32 +19,14 @@ namespace {
 // The Users command of the running program, its sheet's modal run answered from the event loop.
 class UsersCommandTest : public AppFixture {
 protected:
-    // Chooses Users and, once the sheet runs modally, hands it to answer; true when it ran.
-    bool chooseUsers(const std::function<void(WindowUsers&)>& answer) {
-        bool answered = false;
-        program->_EditUsers_Action();
-        QTimer::singleShot(0, [&] {
-            auto* sheet = qobject_cast<WindowUsers*>(QApplication::activeModalWidget());
-            if (sheet) {
-                answer(*sheet);
-            }
-            answered = sheet != nullptr;
-        });
-        bool ended = false;
-        QTimer::singleShot(0, [&] { ended = true; });
-        return QTest::qWaitFor([&] { return ended; }, 5000) && answered;
-    }
     TQdestinationList& directory() { return *program->node()->destinationList(); }
-    static int rowOf(const WindowUsers& sheet, const QString& name) {
-        return sheet.users()->findItems(name, Qt::MatchFixedString).value(0)->row();
-    }
 };
 
 TEST_F(UsersCommandTest, TheSheetRunsOverTheMainWindowAndItsOkReachesTheDirectory) {
     start();
     directory().addTCPIP("Cal", "127.0.0.9", false, QString(), "2.0.1", QString(), true);
     keys.option = true;
-    ASSERT_TRUE(chooseUsers([&](WindowUsers& sheet) {
+    ASSERT_TRUE(chooseUsers(*program, [&](WindowUsers& sheet) {
         EXPECT_EQ(sheet.parentWidget(), program->theMainWin());
         EXPECT_EQ(sheet.width(), 500) << "Alt held";
         sheet.users()->item(rowOf(sheet, "Cal"), 0)->setCheckState(Qt::Unchecked);
@@ -58,7 +41,7 @@ TEST_F(UsersCommandTest,
     start();
     directory().addTCPIP("Dan", "127.0.0.9", false, QString(), "2.0.1", QString(), true);
     directory().addTCPIP("Eve", "127.0.0.8", false, QString(), "2.0.1", QString(), true);
-    ASSERT_TRUE(chooseUsers([&](WindowUsers& sheet) {
+    ASSERT_TRUE(chooseUsers(*program, [&](WindowUsers& sheet) {
         sheet.users()->selectRow(rowOf(sheet, "Dan"));
         sheet.deleteButton()->click();
         sheet.users()->item(rowOf(sheet, "Eve"), WindowUsers::kProxy)->setCheckState(Qt::Unchecked);
@@ -76,7 +59,7 @@ TEST_F(UsersCommandTest, TheQuitCleanUpClosesTheSheetAndNothingIsApplied) {
     directory().addTCPIP("Cal", "127.0.0.9", false, QString(), "2.0.1", QString(), true);
     QPointer<WindowUsers> closed;
     int result = -1;
-    ASSERT_TRUE(chooseUsers([&](WindowUsers& sheet) {
+    ASSERT_TRUE(chooseUsers(*program, [&](WindowUsers& sheet) {
         closed = &sheet;
         QObject::connect(&sheet, &QDialog::finished, [&result](int code) { result = code; });
         sheet.users()->item(rowOf(sheet, "Cal"), 0)->setCheckState(Qt::Unchecked);

@@ -6,6 +6,7 @@
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
 #include "node/nodeLayer.h"
+#include "tests/admin/app/UsersSheetDriver.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ProgramOnLoopback.h"
 #include "ui/admin/WindowUsers.h"
@@ -59,25 +60,6 @@ protected:
         return probe.waitForConnected(200);
     }
 
-    // Chooses Users and, once the sheet runs modally, hands it to answer; true when it ran.
-    bool chooseUsers(const std::function<void(WindowUsers&)>& answer) {
-        bool answered = false;
-        program->_EditUsers_Action();
-        QTimer::singleShot(0, [&] {
-            auto* sheet = qobject_cast<WindowUsers*>(QApplication::activeModalWidget());
-            if (sheet) {
-                answer(*sheet);
-            }
-            answered = sheet != nullptr;
-        });
-        bool ended = false;
-        QTimer::singleShot(0, [&] { ended = true; });
-        return QTest::qWaitFor([&] { return ended; }, 5000) && answered;
-    }
-    static int rowOf(const WindowUsers& sheet, const QString& name) {
-        return sheet.users()->findItems(name, Qt::MatchFixedString).value(0)->row();
-    }
-
     TQdestinationList& directory() { return *program->node()->destinationList(); }
     // The program's directory and deleted names as its files hold them now.
     static std::unique_ptr<TQdestinationList> filesOf(const Program& peer) {
@@ -98,7 +80,7 @@ TEST_F(UsersSheetAcrossPrograms, ADeletedUserLeavesEveryDirectoryAndTheDeletionI
     for (const Program* peer : {&ben, &cal}) {
         ASSERT_TRUE(filesOf(*peer)->destination("Dan"));
     }
-    ASSERT_TRUE(chooseUsers([&](WindowUsers& sheet) {
+    ASSERT_TRUE(chooseUsers(*program, [&](WindowUsers& sheet) {
         sheet.users()->selectRow(rowOf(sheet, "Dan"));
         sheet.deleteButton()->click();
         sheet.okButton()->click();
@@ -121,7 +103,7 @@ TEST_F(UsersSheetAcrossPrograms, ADeletedUserLeavesEveryDirectoryAndTheDeletionI
 TEST_F(UsersSheetAcrossPrograms, AnUncheckedProxyBoxReachesThePeerAsTheOwnList) {
     startAll();
     ASSERT_TRUE(filesOf(ben)->destination("Ann")->getData("p").isEmpty());
-    ASSERT_TRUE(chooseUsers([&](WindowUsers& sheet) {
+    ASSERT_TRUE(chooseUsers(*program, [&](WindowUsers& sheet) {
         sheet.users()->item(rowOf(sheet, "Ben"), WindowUsers::kProxy)->setCheckState(Qt::Unchecked);
         sheet.okButton()->click();
     }));
