@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/bundleResources.h"
 #include "controls/SystemAlerts.h"
+#include "controls/modalRun.h"
 #include "core/betaStuff.h"
 #include "node/TQdestination.h"
 #include "node/TQdestinationList.h"
@@ -103,11 +104,7 @@ bool windowName::init(QString& name, const QString& title) {
         m_name->QLineEdit::selectAll();
         m_name->setFocus();
         buttonEnabled();
-        if (runModal) {
-            runModal(*this);
-        } else {
-            exec();
-        }
+        pax::runModal(*this, runModal);
         if (m_ok) {
             name = m_name->text();
         }

@@ -50,7 +50,7 @@ QLabel* windowTQinternalError::staticText(const QString& name, const QString& te
     auto* label = new QLabel(this);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(systemFontAt12());
+    label->setFont(systemFontAt(12));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setText(text);
     label->setGeometry(geometry);
@@ -61,7 +61,7 @@ QPushButton* windowTQinternalError::pushButton(const QString& name, const QStrin
                                                const QRect& geometry) {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(name);
-    button->setFont(systemFontAt12());
+    button->setFont(systemFontAt(12));
     button->setGeometry(geometry);
     return button;
 }

@@ -2,9 +2,9 @@
 
 namespace pax {
 
-QFont systemFontAt12() {
+QFont systemFontAt(qint32 pixels) {
     QFont font;
-    font.setPixelSize(12);
+    font.setPixelSize(pixels);
     return font;
 }
 

@@ -4,8 +4,8 @@
 
 namespace pax {
 
-// The windows' controls were laid out for the system font at 12 pixels: the font they are given,
+// The system font at a pixel size: the windows' controls were laid out for it (mostly 12 pixels),
 // so a desktop's larger default does not cut their captions.
-QFont systemFontAt12();
+QFont systemFontAt(qint32 pixels);
 
 } // namespace pax

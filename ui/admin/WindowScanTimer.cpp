@@ -35,7 +35,7 @@ WindowScanTimer::WindowScanTimer(windowScanTimerContext& context, QWidget* paren
       m_context(context) {
     setWindowTitle(QStringLiteral("Scan Timer"));
     setFixedSize(kWidth, kHeight);
-    setFont(systemFontAt12());
+    setFont(systemFontAt(12));
     buildControls();
     placeControls();
     timeLength_txt_Open();

@@ -1,5 +1,6 @@
 #include "ui/admin/windowIPscanning.h"
 
+#include "controls/modalRun.h"
 #include "controls/systemFont.h"
 #include "core/reportFailures.h"
 #include "core/stringUtilities.h"
@@ -54,7 +55,7 @@ windowIPscanning::windowIPscanning(windowIPscanningSeams seams, QWidget* parent)
     setWindowTitle(QStringLiteral("TCP/IP Scanning Address"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
-    setFont(systemFontAt12());
+    setFont(systemFontAt(12));
     buildControls();
     placeControls();
     address_txt_Open();
@@ -134,12 +135,7 @@ void windowIPscanning::port_txt_Open() {
 bool windowIPscanning::init(IPscanRange& range) {
     return reportFailures(QStringLiteral("init"), false, [&] {
         showRange(range);
-        if (m_seams.runModal) {
-            show();
-            m_seams.runModal(*this);
-        } else {
-            exec();
-        }
+        runModal(*this, m_seams.runModal);
         if (m_ok) {
             store(range);
         }

@@ -1,6 +1,8 @@
 #include "ui/admin/windowIPscanningList.h"
 
 #include "controls/SystemAlerts.h"
+#include "controls/modalRun.h"
+#include "controls/systemFont.h"
 #include "core/reportFailures.h"
 #include "core/stringUtilities.h"
 #include "settings/IPscanRange.h"
@@ -16,12 +18,6 @@
 namespace pax {
 
 namespace {
-
-QFont systemFontAt(int pixels) {
-    QFont font;
-    font.setPixelSize(pixels);
-    return font;
-}
 
 // The one list editor that exists; init forgets it when it closes it.
 QPointer<windowIPscanningList>& sharedList() {
@@ -151,12 +147,7 @@ void windowIPscanningList::timeout_Open() {
 bool windowIPscanningList::init(QString& listText, qint32& timeout, qint32& maxConnections) {
     return reportFailures(QStringLiteral("IPscanningList:init"), false, [&] {
         showList(listText, timeout, maxConnections);
-        if (m_seams.runModal) {
-            show();
-            m_seams.runModal(*this);
-        } else {
-            exec();
-        }
+        runModal(*this, m_seams.runModal);
         if (m_ok) {
             listText = writtenList();
             timeout = IPutilities::decimalValue(m_timeout->text());
