@@ -2,9 +2,7 @@
 
 #include "core/reportFailures.h"
 
-#include "core/Clock.h"
 #include "node/TQdestinationList.h"
-#include "roster/PXTmessenger.h"
 #include "roster/rosterData.h"
 #include "storage/preferences.h"
 #include "ui/main/designedPlace.h"
@@ -131,23 +129,18 @@ void windowMain::setContext(windowMainContext* context) {
     showOwnStatus();
 }
 
-void windowMain::sendStatus(const QString& name, const QString& status, const QString& notes,
-                            bool setNotes) {
-    if (!m_context || !m_directory) {
-        return;
-    }
-    const QString now = rosterDateText(m_context->clock().utcSeconds());
-    m_directory->changeData(name, rosterKeys::status, status, now);
-    if (setNotes) {
-        m_directory->changeData(name, rosterKeys::notes, notes, now);
-    }
-    PXTmessenger* messenger = m_context->rosterMessenger();
-    if (messenger) {
-        messenger->addLogEntry(status, name);
-    }
-    destinationStatusRefresh(*m_directory, QString());
-    if (messenger) {
-        messenger->sendControlMailUpdateSettingByName(name);
+void windowMain::setWindowAdminState(bool open) {
+    if (open && !m_windowAdmin && makeWindowAdmin) {
+        m_windowAdmin = makeWindowAdmin();
+    } else if (open && m_windowAdmin) {
+        m_windowAdmin->show();
+        m_windowAdmin->raise();
+        m_windowAdmin->activateWindow();
+    } else if (!open && m_windowAdmin) {
+        // Cleared first: the window's own close calls back here.
+        QWidget* closing = m_windowAdmin;
+        m_windowAdmin = nullptr;
+        closing->close();
     }
 }
 

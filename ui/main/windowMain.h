@@ -4,6 +4,8 @@
 #include "node/TQdestinationStatusClient.h"
 #include "settings/widgets/winStateWindow.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
@@ -54,6 +56,15 @@ public:
     // and sends name's roster data to every available user. Needs a context.
     void sendStatus(const QString& name, const QString& status, const QString& notes,
                     bool setNotes);
+    // Runs the Set Status dialog for name's user, then stores and sends what was changed.
+    void showUpdateStatus(const QString& name);
+
+    // Makes the administration window, shown and owned by the caller's choice of parent (empty:
+    // the window cannot be opened). The window calls setWindowAdminState(false) when it closes.
+    std::function<QWidget*()> makeWindowAdmin;
+    // Opens the administration window (a new one, or the open one again) or closes it.
+    void setWindowAdminState(bool open);
+    QWidget* windowAdmin() const { return m_windowAdmin; }
 
     // The status button: its Action runs statusChosen with the chosen row's position.
     statusButton* status_bvl() const { return m_statusButton; }
@@ -90,6 +101,7 @@ private:
     statusArea* m_statusArea = nullptr;
     windowMainContext* m_context = nullptr;
     QVBoxLayout* m_layout = nullptr;
+    QPointer<QWidget> m_windowAdmin;
 };
 
 } // namespace pax
