@@ -7,9 +7,12 @@
 namespace pax {
 
 fileMenuItem::fileMenuItem(addedMenuItemStuff& owner, const QString& caption, QObject* parent)
-    : QAction(caption, parent), m_owner(owner) {
+    : QAction(parent), m_owner(owner) {
+    // A separator keeps no caption: some styles would draw it as a heading.
     if (caption == QLatin1String("-")) {
         setSeparator(true);
+    } else {
+        setText(caption);
     }
     connect(this, &QAction::triggered, this, &fileMenuItem::Action);
 }

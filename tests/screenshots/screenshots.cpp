@@ -4,6 +4,7 @@
 
 #include "app/Menu.h"
 #include "app/WindowQuickTimeFails.h"
+#include "app/addedMenuItemStuff.h"
 #include "app/bundleResources.h"
 #include "app/keyboardState.h"
 #include "app/windowAbout.h"
@@ -272,14 +273,53 @@ std::unique_ptr<QWidget> mainWindowWithStatusPopup(const std::shared_ptr<prefere
     return mainWindowBesideMenu(mainWindowWithStatus(states, directory), popup, Qt::AlignBottom, 0);
 }
 
+// The program's menu bar on the window, with the items added at start-up.
+Menu& menuBarWithAddedItems(windowMain& window) {
+    auto* bar = new Menu;
+    window.setMenuBar(bar);
+    auto* added = new addedMenuItemStuff(*bar, {});
+    bar->renewAddedItems = [added] { added->fileMenuSetup(); };
+    added->windowMenuSetUp(false);
+    return *bar;
+}
+
 // The main window under the menu bar, and beside it the File menu as it drops from the bar.
 std::unique_ptr<QWidget> mainWindowWithFileMenu(const std::shared_ptr<preferences>& states,
                                                 TQdestinationList& directory) {
     auto window = mainWindowWithStatus(states, directory);
-    auto* bar = new Menu;
-    window->setMenuBar(bar);
-    return mainWindowBesideMenu(std::move(window), *bar->menu(QStringLiteral("theFileMenu")),
-                                Qt::AlignTop, bar->sizeHint().height());
+    Menu& bar = menuBarWithAddedItems(*window);
+    // File holds Close while a window is visible.
+    window->show();
+    bar.updateItems();
+    return mainWindowBesideMenu(std::move(window), *bar.menu(QStringLiteral("theFileMenu")),
+                                Qt::AlignTop, bar.sizeHint().height());
+}
+
+// The main window with its Window menu open, drawn over the window below the menu's title.
+std::unique_ptr<QWidget> mainWindowWithWindowMenu(const std::shared_ptr<preferences>& states,
+                                                  TQdestinationList& directory) {
+    auto window = mainWindowWithStatus(states, directory);
+    Menu& bar = menuBarWithAddedItems(*window);
+    QMenu* menu = bar.menu(QStringLiteral("theWindowMenu"));
+    auto frame = std::make_unique<QWidget>();
+    frame->setWindowTitle(QStringLiteral("Paxtell"));
+    frame->resize(520, 300);
+    auto* layout = new QHBoxLayout(frame.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    window->setWindowFlags(Qt::Widget);
+    layout->addWidget(window.release());
+    auto* picture = new QLabel(frame.get());
+    QTimer::singleShot(0, picture, [&bar, menu, picture] {
+        menu->ensurePolished();
+        menu->resize(menu->sizeHint());
+        picture->setPixmap(menu->grab());
+        picture->resize(picture->sizeHint());
+        const QRect title = bar.actionGeometry(menu->menuAction());
+        picture->move(bar.mapTo(picture->parentWidget(), title.bottomLeft()));
+        picture->show();
+        picture->raise();
+    });
+    return frame;
 }
 
 std::unique_ptr<QWidget> openStatusMenu() {
@@ -597,6 +637,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("StatusMenu"), openStatusMenu},
         {QStringLiteral("windowMainFileMenu"),
          [&] { return mainWindowWithFileMenu(states, *sample.directory); }},
+        {QStringLiteral("windowMainWindowMenu"),
+         [&] { return mainWindowWithWindowMenu(states, *sample.directory); }},
         {QStringLiteral("WindowLog"), [&] { return logWindowWithLines(states, log); }},
         {QStringLiteral("textStatusList"), compactRoster},
         {QStringLiteral("rosterList"),
