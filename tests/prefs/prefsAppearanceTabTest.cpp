@@ -313,7 +313,12 @@ TEST_F(prefsAppearanceTabTest, TheSecondSelectorRowEditsTheFloatingStyleWithTheC
     ASSERT_TRUE(pending);
     EXPECT_TRUE(pending->italic);
     EXPECT_EQ(page.sampleFloater()->ta, pending);
-    EXPECT_FALSE(page.sampleFloater()->lines().empty());
+    const auto lines = page.sampleFloater()->lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].name, "Veskin");
+    EXPECT_EQ(lines[0].status, ": In");
+    EXPECT_NE(lines[1].colour, lines[0].colour); // Tobrin is off-line
+    EXPECT_EQ(lines[2].colour, lines[0].colour);
     EXPECT_FALSE(changes.defined("styleMainWindow") && pendingStyle("styleMainWindow")->italic);
 
     page.textStyleSelect_pop()->setCurrentIndex(0);

@@ -144,7 +144,9 @@ void prefsAppearanceTab::buildColourControls() {
 
 void prefsAppearanceTab::buildSamples() {
     m_sampleList = new QTreeWidget(this);
-    m_sampleList->setGeometry(inWindow(30, 292, 391, 70));
+    // 86 pixels high, not 70: the heading and all three rows fit at the roster's default size of
+    // 11 points, which this desktop draws larger than 11 pixels.
+    m_sampleList->setGeometry(inWindow(30, 286, 391, 86));
     m_sampleList->setHeaderLabels(
         {QStringLiteral("User"), QStringLiteral("Status"), QStringLiteral("Notes")});
     m_sampleList->setRootIsDecorated(false);
@@ -243,7 +245,7 @@ void prefsAppearanceTab::setupTextStyle(int index) {
         return;
     }
     const std::shared_ptr<TextAttributes> style = textStyles[index];
-    static_cast<QLineEdit*>(m_textSize)->setText(QString::number(style->size));
+    m_textSize->setText(QString::number(style->size));
     setSampleStyle(style, index);
     m_bold->setChecked(style->bold);
     m_italic->setChecked(style->italic);
@@ -404,9 +406,20 @@ void prefsAppearanceTab::sampleList_Open() {
     }
 }
 
+// The compact roster reads a roster's columns (status, then name), and the sample list puts the
+// user first; given the list itself it would show "In: Veskin". It reads the same rows and tags
+// from a hidden copy in the roster's order instead.
 void prefsAppearanceTab::sampleFloater_Open() {
+    auto* rows = new QTreeWidget(m_sampleFloater);
+    rows->hide();
+    for (int row = 0; row < m_sampleList->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem& shown = *m_sampleList->topLevelItem(row);
+        auto* copy = new QTreeWidgetItem(QStringList{shown.text(1), shown.text(0), shown.text(2)});
+        copy->setData(0, textStatusList::tagRole, shown.data(0, textStatusList::tagRole));
+        rows->addTopLevelItem(copy);
+    }
     m_sampleFloater->dontResizeWin = true;
-    m_sampleFloater->l = m_sampleList;
+    m_sampleFloater->l = rows;
     m_sampleFloater->inset = 3;
 }
 
