@@ -15,12 +15,14 @@
 #include "controls/beeper.h"
 #include "controls/bevelPopUp.h"
 #include "controls/editFieldUndoableKeyChecker.h"
+#include "core/aHash.h"
 #include "core/logger.h"
 #include "net/TQstuff.h"
 #include "node/TQdestinationList.h"
 #include "roster/HVstatus.h"
 #include "roster/HVstatusList.h"
 #include "settings/IPscanRange.h"
+#include "settings/VKprefs.h"
 #include "settings/myFactory.h"
 #include "settings/widgets/winStateWindow.h"
 #include "storage/preferences.h"
@@ -43,6 +45,7 @@
 #include "ui/main/windowRebuildNotice.h"
 #include "ui/prefs/WindowPreferencesOrdered.h"
 #include "ui/prefs/orderedListTable.h"
+#include "ui/prefs/prefsAppearanceTab.h"
 #include "ui/prefs/statusEditorContext.h"
 #include "ui/prefs/statusListHandler.h"
 #include "ui/prefs/windowEditPreferencesStatus.h"
@@ -56,6 +59,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -586,6 +590,30 @@ std::unique_ptr<QWidget> editStatusDialog(sampleStatusEditor& context) {
     return dialog;
 }
 
+// The Preferences window's Appearance page in the window's frame and tab panel, with the default
+// settings but status colouring off, so the colour controls and the sample are live.
+class appearancePageSample : public QWidget {
+public:
+    explicit appearancePageSample(const QString& home)
+        : m_prefs(QDir(home).filePath(QStringLiteral("Preferences"))) {
+        setWindowTitle(QStringLiteral("Preferences"));
+        setFixedSize(460, 428);
+        auto* tabs = new QTabWidget(this);
+        tabs->setGeometry(20, 14, 420, 365);
+        tabs->addTab(new QWidget, QStringLiteral("Behaviors"));
+        auto* page = new prefsAppearanceTab(m_changes);
+        tabs->addTab(page, QStringLiteral("Appearance"));
+        tabs->setCurrentIndex(1);
+        const auto settings = m_prefs.clone();
+        settings->set(QStringLiteral("useStatusColoring"), false);
+        page->setup(*settings);
+    }
+
+private:
+    VKprefs m_prefs;
+    aHash m_changes;
+};
+
 // The window with its title bar and frame when a window manager drew them, else its contents.
 QPixmap picture(QWidget& window) {
     const QRect frame = window.frameGeometry();
@@ -690,6 +718,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("WindowScanTimer"),
          [&] { return std::make_unique<WindowScanTimer>(scanTimerValues); }},
         {QStringLiteral("windowIPscanningList"), scanListEditor},
+        {QStringLiteral("prefsAppearanceTab"),
+         [&] { return std::make_unique<appearancePageSample>(home.path()); }},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
