@@ -41,6 +41,8 @@
 #include "ui/main/WindowLog.h"
 #include "ui/main/windowMain.h"
 #include "ui/main/windowRebuildNotice.h"
+#include "ui/prefs/WindowPrefs.h"
+#include "ui/prefs/windowPrefsContext.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -104,6 +106,51 @@ private:
     const keyboardState& m_keyboard;
     std::function<void(qint32, const QString&, const QString&)> m_alert;
     QPointer<WindowUsers> m_window;
+};
+
+// The Preferences window's one instance over the program's settings, directory, sound table,
+// Option key and timers.
+class appPrefsWindow : public windowPrefsContext {
+public:
+    appPrefsWindow(app& program, const keyboardState& keyboard, timerDriverFactory timers,
+                   std::shared_ptr<const screenSet> screens)
+        : m_app(program), m_keyboard(keyboard), m_timers(std::move(timers)),
+          m_screens(std::move(screens)) {}
+    ~appPrefsWindow() override { delete m_window; }
+
+    // Nothing opens before the settings are open.
+    void open(qint32 page) {
+        if (m_app.prefs() && m_app.winStates()) {
+            WindowPrefs::shared(m_window, *this)->openToGroup(page);
+        }
+    }
+
+    VKprefs& prefs() override { return *m_app.prefs(); }
+    std::shared_ptr<preferences> winStates() override { return m_app.winStates(); }
+    std::shared_ptr<const screenSet> screens() override { return m_screens; }
+    TQdestinationList* directory() const override {
+        return m_app.node() ? m_app.node()->destinationList() : nullptr;
+    }
+    QString myname() const override { return m_app.node() ? m_app.node()->myname() : QString(); }
+    void fillSoundMenu(QComboBox& popup, const QString& name) override {
+        if (m_app.soundList()) {
+            m_app.soundList()->fillSoundMenu(popup, name);
+        }
+    }
+    void playNamedSound(const QString& name, qint32 volume) override {
+        m_app.playNamedSound(name, volume);
+    }
+    bool optionKeyDown() const override { return m_keyboard.optionKeyDown(); }
+    timerDriverFactory timers() const override { return m_timers; }
+    qint32 currentPrefGroup() const override { return m_app.currentPrefGroup; }
+    void setCurrentPrefGroup(qint32 group) override { m_app.currentPrefGroup = group; }
+
+private:
+    app& m_app;
+    const keyboardState& m_keyboard;
+    timerDriverFactory m_timers;
+    std::shared_ptr<const screenSet> m_screens;
+    QPointer<WindowPrefs> m_window;
 };
 
 // A loginItems that changes nothing, for a machine without a settings folder.
@@ -177,6 +224,11 @@ app::app(appEnvironment environment)
     commandWindows.users = [users = std::make_shared<appUsersSheet>(*this, *m_environment.keyboard,
                                                                     m_environment.showAlert)] {
         return users->sheet();
+    };
+    commandWindows.openPreferences = [preferencesWindow = std::make_shared<appPrefsWindow>(
+                                          *this, *m_environment.keyboard, m_environment.timers,
+                                          m_environment.screens)](qint32 page) {
+        preferencesWindow->open(page);
     };
     m_previousReportHost = betaStuff::host();
     betaStuff::setHost(this);
