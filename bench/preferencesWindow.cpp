@@ -1,0 +1,96 @@
+// The Preferences window over a directory of 1,000 users, each with a stored notification
+// record: building it (the Open steps fill the person pop-up and load every record), then
+// Factory Defaults on Behaviors and OK (1,000 records pending, applied with one save). Beside
+// them: a bare pop-up filled with the same sorted names, and one save of the same settings text
+// written straight to a file.
+
+#include "bench/workgroup.h"
+#include "core/hashStuff.h"
+#include "settings/notifyParams.h"
+#include "tests/prefs/FakePrefsContext.h"
+#include "ui/prefs/WindowPrefs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace pax {
+namespace {
+
+constexpr int kUsers = 1000;
+
+double secondsFor(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void fillBarePopup(const TQdestinationList& directory) {
+    QComboBox popup;
+    QStringList names;
+    directory.getSortedDestinationList(names, false, false);
+    popup.addItems(names);
+}
+
+void saveStraight(const hash& settings, const QString& path) {
+    QSaveFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(hashStuff::serializeHash(settings).toUtf8());
+    file.commit();
+}
+
+void BM_PreferencesWith1000Users(benchmark::State& state) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_preferencesWindow";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+    bench::Workgroup group(kUsers);
+    QTemporaryDir folder;
+    ManualTimers timers;
+    testing::FakePrefsContext context(folder.path());
+    context.users = group.directory.get();
+    context.manual = &timers;
+    for (int i = 0; i < kUsers; ++i) {
+        context.settings->set_(
+            WindowPrefs::notifyKeyPrefix + bench::userName(i),
+            std::make_shared<notifyParams>(false, true, false, true, QStringLiteral("Glass"), 60));
+    }
+    context.settings->save();
+    const QString straight = QDir(folder.path()).filePath(QStringLiteral("straight"));
+    double open = 0, factoryAndOk = 0, barePopup = 0, bareSave = 0;
+    int saves = 0;
+    for (auto _ : state) {
+        WindowPrefs* window = nullptr;
+        open += secondsFor([&] { window = new WindowPrefs(context); });
+        context.settings->saves = 0;
+        factoryAndOk += secondsFor([&] {
+            window->factoryButton()->click();
+            window->okButton()->click();
+        });
+        saves += context.settings->saves;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        barePopup += secondsFor([&] { fillBarePopup(*group.directory); });
+        bareSave += secondsFor([&] { saveStraight(*context.settings, straight); });
+    }
+    const double rounds = double(state.iterations());
+    state.counters["open_us"] = open / rounds * 1e6;
+    state.counters["bare_popup_us"] = barePopup / rounds * 1e6;
+    state.counters["open_ratio"] = open / barePopup;
+    state.counters["factory_ok_us"] = factoryAndOk / rounds * 1e6;
+    state.counters["bare_save_us"] = bareSave / rounds * 1e6;
+    state.counters["factory_ok_ratio"] = factoryAndOk / bareSave;
+    state.counters["saves_per_ok"] = saves / rounds;
+}
+
+BENCHMARK(BM_PreferencesWith1000Users)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+} // namespace pax
