@@ -4,13 +4,13 @@
 // them: a bare pop-up filled with the same sorted names, and one save of the same settings text
 // written straight to a file.
 
+#include "bench/widgetBench.h"
 #include "bench/workgroup.h"
 #include "core/hashStuff.h"
 #include "settings/notifyParams.h"
 #include "tests/prefs/FakePrefsContext.h"
 #include "ui/prefs/WindowPrefs.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
@@ -26,11 +26,7 @@ namespace {
 
 constexpr int kUsers = 1000;
 
-double secondsFor(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::secondsFor;
 
 void fillBarePopup(const TQdestinationList& directory) {
     QComboBox popup;
@@ -47,11 +43,7 @@ void saveStraight(const hash& settings, const QString& path) {
 }
 
 void BM_PreferencesWith1000Users(benchmark::State& state) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_preferencesWindow";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    bench::offscreenApplication("bench_preferencesWindow");
     bench::Workgroup group(kUsers);
     QTemporaryDir folder;
     ManualTimers timers;
