@@ -62,7 +62,11 @@ WindowPrefs::WindowPrefs(windowPrefsContext& context)
     initializeWinState(m_context.winStates(), QStringLiteral("prefs"));
 }
 
-WindowPrefs::~WindowPrefs() = default;
+// The Appearance page holds the pending changes by reference: it goes before they do, not with
+// the other controls after them.
+WindowPrefs::~WindowPrefs() {
+    delete m_appearance;
+}
 
 WindowPrefs* WindowPrefs::shared(QPointer<WindowPrefs>& holder, windowPrefsContext& context) {
     if (!holder) {
