@@ -13,8 +13,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFrame>
-#include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
