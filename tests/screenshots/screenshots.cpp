@@ -24,9 +24,11 @@
 #include "settings/IPscanRange.h"
 #include "settings/VKprefs.h"
 #include "settings/myFactory.h"
+#include "settings/notifyParams.h"
 #include "settings/widgets/winStateWindow.h"
 #include "storage/preferences.h"
 #include "tests/net/FakeNode.h"
+#include "tests/prefs/FakePrefsContext.h"
 #include "tests/support/ManualTimers.h"
 #include "ui/admin/WindowScanTimer.h"
 #include "ui/admin/WindowUsers.h"
@@ -44,6 +46,7 @@
 #include "ui/main/windowMain.h"
 #include "ui/main/windowRebuildNotice.h"
 #include "ui/prefs/WindowPreferencesOrdered.h"
+#include "ui/prefs/WindowPrefs.h"
 #include "ui/prefs/orderedListTable.h"
 #include "ui/prefs/prefsAppearanceTab.h"
 #include "ui/prefs/statusEditorContext.h"
@@ -614,6 +617,21 @@ private:
     aHash m_changes;
 };
 
+// The Preferences window on Behaviors, showing a person whose chosen sound the table lacks.
+std::unique_ptr<QWidget> preferencesBehaviors(testing::FakePrefsContext& context) {
+    QStringList names;
+    context.users->getSortedDestinationList(names, false, false);
+    const QString person = names.value(1);
+    context.settings->set_(
+        WindowPrefs::notifyKeyPrefix + person,
+        std::make_shared<notifyParams>(false, true, false, true, QStringLiteral("Submarine"), 70));
+    auto window = std::make_unique<WindowPrefs>(context);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->personPopup()->setCurrentIndex(window->personPopup()->findText(person));
+    window->openToGroup(WindowPrefs::kBehaviors);
+    return window;
+}
+
 // The window with its title bar and frame when a window manager drew them, else its contents.
 QPixmap picture(QWidget& window) {
     const QRect frame = window.frameGeometry();
@@ -646,6 +664,12 @@ int main(int argc, char** argv) {
     ManualTimers aboutTimers;
     sampleStatusEditor statusEditor(states, home.path());
     sampleScanTimer scanTimerValues;
+    const QString prefsFolder = QDir(home.path()).filePath(QStringLiteral("preferences window"));
+    QDir().mkpath(prefsFolder);
+    ManualTimers prefsTimers;
+    testing::FakePrefsContext prefsContext(prefsFolder);
+    prefsContext.users = sample.directory.get();
+    prefsContext.manual = &prefsTimers;
 
     const std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> windows = {
         {QStringLiteral("winStateWindow"), [&] { return stateWindowWithText(states); }},
@@ -720,6 +744,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("windowIPscanningList"), scanListEditor},
         {QStringLiteral("prefsAppearanceTab"),
          [&] { return std::make_unique<appearancePageSample>(home.path()); }},
+        {QStringLiteral("WindowPrefsBehaviors"),
+         [&] { return preferencesBehaviors(prefsContext); }},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
