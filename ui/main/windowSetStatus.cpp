@@ -166,8 +166,8 @@ bool windowSetStatus::init(QWidget* parent, const QString& name, QString& status
             setParent(parent, windowFlags());
         }
         move(parent->window()->geometry().topLeft());
+        setWindowModality(Qt::WindowModal);
     }
-    setWindowModality(Qt::WindowModal);
     runModal<windowSetStatus>(*this, runSeam);
 
     if (m_canUpdate && m_doPublic) {
