@@ -3,6 +3,7 @@
 // full fill of the roster list controller over the same directory, in the same run. No
 // messenger: the send itself is handed to the engine and measured by bench_rosterStatusFanOut.
 
+#include "bench/offscreenWidgets.h"
 #include "bench/workgroup.h"
 #include "controls/destsListBox.h"
 #include "storage/preferences.h"
@@ -13,7 +14,6 @@
 #include "ui/main/windowMainContext.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -23,6 +23,7 @@
 namespace pax {
 namespace {
 
+using bench::secondsFor;
 constexpr int kUsers = 1000;
 
 class benchContext : public windowMainContext {
@@ -33,12 +34,6 @@ public:
     void statusSetMenusChecked() override {}
     FakeClock time;
 };
-
-double secondsFor(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Whether a row of the list holds both texts in its cells.
 bool rowShows(const QAbstractItemModel& model, const QString& name, const QString& status) {
@@ -57,11 +52,7 @@ bool rowShows(const QAbstractItemModel& model, const QString& name, const QStrin
 }
 
 void BM_SendStatusBesideFullFill(benchmark::State& state) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_statusUpdate";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    bench::ensureOffscreenApplication();
     bench::Workgroup group(kUsers);
     TQdestinationList& directory = *group.directory;
     QTemporaryDir states;
