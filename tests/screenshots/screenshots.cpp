@@ -45,6 +45,7 @@
 #include "ui/main/textStatusList.h"
 #include "ui/main/windowMain.h"
 #include "ui/main/windowRebuildNotice.h"
+#include "ui/main/windowSetStatus.h"
 #include "ui/prefs/WindowPreferencesOrdered.h"
 #include "ui/prefs/WindowPrefs.h"
 #include "ui/prefs/orderedListTable.h"
@@ -54,6 +55,7 @@
 #include "ui/prefs/windowEditPreferencesStatus.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -632,6 +634,42 @@ std::unique_ptr<QWidget> preferencesBehaviors(testing::FakePrefsContext& context
     return window;
 }
 
+// Ann's row as the local user may set it, and Ben's, who keeps the local user off his status.
+void addSetStatusSample(TQdestinationList& directory) {
+    const QString date =
+        QString::number(QDateTime(QDate(2026, 3, 12), QTime(9, 41)).toSecsSinceEpoch());
+    const struct {
+        QString name, status, notes, noProxy;
+    } rows[] = {{QStringLiteral("Ann Smith"), QStringLiteral("In"),
+                 QStringLiteral("Back at three; call my mobile\nfor anything urgent."), QString()},
+                {QStringLiteral("Ben Jones"), QStringLiteral("Vacation"),
+                 QStringLiteral("Hiking until Monday, no phone."), QStringLiteral("Oli Baker")}};
+    for (const auto& row : rows) {
+        directory.changeData(row.name, QStringLiteral("c"),
+                             QStringLiteral("In;Out;Vacation;At lunch"), QString());
+        directory.changeData(row.name, QStringLiteral("+t"), row.status, date);
+        directory.changeData(row.name, QStringLiteral("+n"), row.notes, date);
+        directory.changeData(row.name, QStringLiteral("p"), row.noProxy, QString());
+    }
+    directory.privateNotes().writeNote(QStringLiteral("Ben Jones"),
+                                       QStringLiteral("Owes me the slides from Tuesday."));
+}
+
+// The Set Status sheet filled as its modal run shows it, shown again.
+std::unique_ptr<QWidget> setStatusDialog(TQdestinationList& directory, const QString& name) {
+    static struct : beeper {
+        void beep() override {}
+    } silent;
+    const auto lock = sourcePicture("Icon_lock.gif");
+    auto dialog = std::make_unique<windowSetStatus>(directory, directory.myname(), silent,
+                                                    lock ? *lock : QImage());
+    dialog->runSeam = [](windowSetStatus&) {};
+    QString status, notes, privateNotes;
+    bool doPublic = false, doPrivate = false;
+    dialog->init(nullptr, name, status, notes, privateNotes, doPublic, doPrivate);
+    return dialog;
+}
+
 // The window with its title bar and frame when a window manager drew them, else its contents.
 QPixmap picture(QWidget& window) {
     const QRect frame = window.frameGeometry();
@@ -670,6 +708,10 @@ int main(int argc, char** argv) {
     testing::FakePrefsContext prefsContext(prefsFolder);
     prefsContext.users = sample.directory.get();
     prefsContext.manual = &prefsTimers;
+    const QString setStatusFolder = QDir(home.path()).filePath(QStringLiteral("set status"));
+    QDir().mkpath(setStatusFolder);
+    SampleDirectory setStatusSample(log, setStatusFolder);
+    addSetStatusSample(*setStatusSample.directory);
 
     const std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> windows = {
         {QStringLiteral("winStateWindow"), [&] { return stateWindowWithText(states); }},
@@ -746,6 +788,10 @@ int main(int argc, char** argv) {
          [&] { return std::make_unique<appearancePageSample>(home.path()); }},
         {QStringLiteral("WindowPrefsBehaviors"),
          [&] { return preferencesBehaviors(prefsContext); }},
+        {QStringLiteral("windowSetStatus"),
+         [&] { return setStatusDialog(*setStatusSample.directory, QStringLiteral("Ann Smith")); }},
+        {QStringLiteral("windowSetStatusLocked"),
+         [&] { return setStatusDialog(*setStatusSample.directory, QStringLiteral("Ben Jones")); }},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
