@@ -595,29 +595,15 @@ std::unique_ptr<QWidget> editStatusDialog(sampleStatusEditor& context) {
     return dialog;
 }
 
-// The Preferences window's Appearance page in the window's frame and tab panel, with the default
-// settings but status colouring off, so the colour controls and the sample are live.
-class appearancePageSample : public QWidget {
-public:
-    explicit appearancePageSample(const QString& home)
-        : m_prefs(QDir(home).filePath(QStringLiteral("Preferences"))) {
-        setWindowTitle(QStringLiteral("Preferences"));
-        setFixedSize(460, 428);
-        auto* tabs = new QTabWidget(this);
-        tabs->setGeometry(20, 14, 420, 365);
-        tabs->addTab(new QWidget, QStringLiteral("Behaviors"));
-        auto* page = new prefsAppearanceTab(m_changes);
-        tabs->addTab(page, QStringLiteral("Appearance"));
-        tabs->setCurrentIndex(1);
-        const auto settings = m_prefs.clone();
-        settings->set(QStringLiteral("useStatusColoring"), false);
-        page->setup(*settings);
-    }
-
-private:
-    VKprefs m_prefs;
-    aHash m_changes;
-};
+// The Preferences window on Appearance with status colouring off, so the colour controls and the
+// sample are live.
+std::unique_ptr<QWidget> preferencesAppearance(testing::FakePrefsContext& context) {
+    context.settings->set(QStringLiteral("useStatusColoring"), false);
+    auto window = std::make_unique<WindowPrefs>(context);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->openToGroup(WindowPrefs::kAppearance);
+    return window;
+}
 
 // The Preferences window on Behaviors, showing a person whose chosen sound the table lacks.
 std::unique_ptr<QWidget> preferencesBehaviors(testing::FakePrefsContext& context) {
@@ -784,8 +770,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("WindowScanTimer"),
          [&] { return std::make_unique<WindowScanTimer>(scanTimerValues); }},
         {QStringLiteral("windowIPscanningList"), scanListEditor},
-        {QStringLiteral("prefsAppearanceTab"),
-         [&] { return std::make_unique<appearancePageSample>(home.path()); }},
+        {QStringLiteral("WindowPrefsAppearance"),
+         [&] { return preferencesAppearance(prefsContext); }},
         {QStringLiteral("WindowPrefsBehaviors"),
          [&] { return preferencesBehaviors(prefsContext); }},
         {QStringLiteral("windowSetStatus"),
