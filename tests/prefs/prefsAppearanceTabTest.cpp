@@ -244,6 +244,7 @@ TEST_F(prefsAppearanceTabTest, OnlyAnotherFontIsRecordedAndAFontNotInstalledStay
     changes.clear();
     page.setup(prefs);
     EXPECT_EQ(page.textFont_pop()->currentIndex(), -1);
+    EXPECT_EQ(page.textFont_pop()->placeholderText(), "No Such Font Anywhere");
     EXPECT_EQ(page.textStyles[0]->font, "No Such Font Anywhere");
     EXPECT_EQ(changes.len(), 0);
 }

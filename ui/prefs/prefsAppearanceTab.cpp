@@ -254,6 +254,8 @@ void prefsAppearanceTab::setupTextStyle(int index) {
     const QSignalBlocker quiet(m_textFont);
     m_textFont->clear();
     fontUtilities::fontUtilsFillFontMenu(m_textFont, style->font);
+    // A font this machine lacks selects no row; its name still says what the style holds.
+    m_textFont->setPlaceholderText(style->font);
 }
 
 QString prefsAppearanceTab::getCurrentTextStylePref() const {
