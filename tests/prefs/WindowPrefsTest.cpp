@@ -1,5 +1,7 @@
+#include "settings/TextAttributes.h"
 #include "settings/windowState.h"
 #include "tests/prefs/PrefsWindowFixture.h"
+#include "ui/prefs/prefsAppearanceTab.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -176,6 +178,26 @@ TEST_F(WindowPrefsTest, FactoryDefaultsWithOptionDropsEveryEditAndResetsEveryDef
     EXPECT_EQ(stored("Oli")->serialize(),
               notifyParams(false, true, false, false, "Glass", 60).serialize())
         << "a stored record nobody showed keeps its values";
+}
+
+TEST_F(WindowPrefsTest, TheAppearancePageEditsThroughTheWindowsPendingChanges) {
+    WindowPrefs& prefs = openWindow();
+    prefs.sortCheck()->click();
+    prefs.openToGroup(WindowPrefs::kAppearance);
+    prefs.appearance()->bold_chk()->click();
+    EXPECT_TRUE(pendingKeys().contains("styleMainWindow"));
+
+    prefs.factoryButton()->click();
+    EXPECT_TRUE(pendingKeys().contains("sortlast")) << "another tab's edit stays";
+    EXPECT_TRUE(pendingKeys().contains("useStatusColoring"));
+    EXPECT_FALSE(prefs.appearance()->bold_chk()->isChecked());
+
+    prefs.appearance()->italic_chk()->click();
+    prefs.okButton()->click();
+    const auto style = context.settings->get("styleMainWindow").objectAs<TextAttributes>();
+    ASSERT_TRUE(style);
+    EXPECT_TRUE(style->italic);
+    EXPECT_FALSE(style->bold);
 }
 
 TEST_F(WindowPrefsTest, TheButtonReadsFactoryDefaultsAllWhileOptionIsHeld) {
