@@ -1,0 +1,39 @@
+#include "ui/main/rosterRowDelegate.h"
+
+#include "ui/main/rosterRowColours.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+
+namespace pax {
+
+rosterRowDelegate::rosterRowDelegate(const rosterRowColours& colours, int statusColumn,
+                                     int nameColumn, QObject* parent)
+    : QStyledItemDelegate(parent), m_colours(colours), m_statusColumn(statusColumn),
+      m_nameColumn(nameColumn) {}
+
+void rosterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    const QRect cell = option.rect;
+    painter->save();
+    painter->setClipRect(cell);
+    painter->fillRect(QRect(cell.left(), cell.top(), cell.width(), rosterRowColours::stripeHeight),
+                      rosterRowColours::stripe(index.row()));
+    if (option.state & QStyle::State_Selected) {
+        painter->fillRect(cell, option.palette.brush(QPalette::Highlight));
+    }
+    const QColor colour = m_colours.text(index.siblingAtColumn(m_statusColumn).data(Qt::UserRole),
+                                         index.siblingAtColumn(m_nameColumn).data(Qt::UserRole));
+    const QFontMetrics metrics(option.font);
+    // One line from the cell's left edge; centred in a row taller than the font.
+    const int baseline =
+        cell.top() + std::max(0, (cell.height() - metrics.height()) / 2) + metrics.ascent();
+    painter->setFont(option.font);
+    painter->setPen(colour);
+    painter->drawText(QPoint(cell.left() + m_offsets.value(index.column()), baseline),
+                      index.data(Qt::DisplayRole).toString());
+    painter->restore();
+}
+
+} // namespace pax
