@@ -8,6 +8,13 @@
 
 namespace pax {
 
+namespace {
+
+// Every cell's text keeps off the column's edge.
+constexpr int kInset = 2;
+
+} // namespace
+
 rosterRowDelegate::rosterRowDelegate(const rosterRowColours& colours, int statusColumn,
                                      int nameColumn, QObject* parent)
     : QStyledItemDelegate(parent), m_colours(colours), m_statusColumn(statusColumn),
@@ -31,8 +38,11 @@ void rosterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         cell.top() + std::max(0, (cell.height() - metrics.height()) / 2) + metrics.ascent();
     painter->setFont(option.font);
     painter->setPen(colour);
-    painter->drawText(QPoint(cell.left() + m_offsets.value(index.column()), baseline),
-                      index.data(Qt::DisplayRole).toString());
+    // Notes typed here may hold line ends: the cell shows one line.
+    QString text = index.data(Qt::DisplayRole).toString();
+    text.replace(u'\r', u' ').replace(u'\n', u' ');
+    painter->drawText(QPoint(cell.left() + kInset + m_offsets.value(index.column()), baseline),
+                      text);
     painter->restore();
 }
 
