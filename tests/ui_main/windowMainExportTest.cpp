@@ -1,5 +1,6 @@
 #include "roster/rosterData.h"
 #include "tests/ui_main/MainWindowsFixture.h"
+#include "tests/ui_main/RecordingMainContext.h"
 #include "ui/main/lbKnownCell.h"
 #include "ui/main/listCells.h"
 #include "ui/main/windowMain.h"
@@ -10,20 +11,6 @@
 
 namespace pax::testing {
 namespace {
-
-class AlertContext : public windowMainContext {
-public:
-    explicit AlertContext(const Clock& clock) : m_clock(clock) {}
-    QString myname() const override { return QStringLiteral("Oli"); }
-    const Clock& clock() const override { return m_clock; }
-    PXTmessenger* rosterMessenger() const override { return nullptr; }
-    void statusSetMenusChecked() override {}
-    void showAlert(const QString& error, const QString&) override { alerts << error; }
-    QStringList alerts;
-
-private:
-    const Clock& m_clock;
-};
 
 class WindowMainExport : public MainWindowsFixture {
 protected:
@@ -58,7 +45,7 @@ protected:
         return {};
     }
 
-    AlertContext context{clock};
+    RecordingMainContext context{clock};
     std::unique_ptr<windowMain> window =
         std::make_unique<windowMain>(states, directory.get(), screens);
     QString answer = path("roster.txt");
@@ -84,7 +71,7 @@ TEST_F(WindowMainExport, WritesTheRowsAsShownInDisplayOrderTakenBeforeTheDialog)
                               "Out side\tAnn\tback at 3\t" +
                               dateShown("Ann") + "\n");
     EXPECT_FALSE(dateShown("Ann").isEmpty());
-    EXPECT_TRUE(context.alerts.isEmpty());
+    EXPECT_TRUE(context.calls.isEmpty());
 }
 
 TEST_F(WindowMainExport, AnEmptyRosterGivesTheHeadingAloneAndCancelWritesNothing) {
@@ -110,7 +97,7 @@ TEST_F(WindowMainExport, ProposesANameWithTheDateAndNoSlash) {
 TEST_F(WindowMainExport, AFailedWriteSaysSoAndLeavesNoFile) {
     answer = path("no such folder/roster.txt");
     window->doExport();
-    EXPECT_EQ(context.alerts, QStringList({"The roster could not be exported."}));
+    EXPECT_EQ(context.calls, QStringList({"alert The roster could not be exported."}));
     EXPECT_FALSE(QFile::exists(answer));
     EXPECT_TRUE(QDir(path("no such folder")).isEmpty());
 }

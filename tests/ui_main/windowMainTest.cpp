@@ -4,6 +4,7 @@
 #include "roster/rosterData.h"
 #include "settings/TextAttributes.h"
 #include "tests/ui_main/MainWindowsFixture.h"
+#include "tests/ui_main/RecordingMainContext.h"
 #include "ui/main/HVdestsListBoxHandler.h"
 #include "ui/main/WindowLog.h"
 #include "ui/main/lbKnownCell.h"
@@ -23,33 +24,6 @@
 
 namespace pax::testing {
 namespace {
-
-// The program's side as the window sees it: Oli, the fixture's clock, and each program-wide
-// action written down.
-class RecordingContext : public windowMainContext {
-public:
-    explicit RecordingContext(const Clock& clock) : m_clock(clock) {}
-    QString myname() const override { return QStringLiteral("Oli"); }
-    const Clock& clock() const override { return m_clock; }
-    PXTmessenger* rosterMessenger() const override { return nullptr; }
-    void statusSetMenusChecked() override {}
-    bool quitting() const override { return quit; }
-    void hideApplication() override { calls << "hide"; }
-    bool canScanNetwork() const override { return canScan; }
-    void scanNetwork() override { calls << "scan"; }
-    void showWindow(QWidget& window) override {
-        calls << "show " + window.objectName();
-        window.show();
-    }
-    void showAlert(const QString& error, const QString&) override { calls << "alert " + error; }
-
-    bool quit = false;
-    bool canScan = true;
-    QStringList calls;
-
-private:
-    const Clock& m_clock;
-};
 
 class RecordingEnabler : public menuItemEnabler {
 public:
@@ -125,7 +99,7 @@ protected:
         return colours;
     }
 
-    RecordingContext context{clock};
+    RecordingMainContext context{clock};
 };
 
 TEST_F(WindowMainTest, HasItsLayoutAndListsEveryUserWithHisRosterData) {
