@@ -4,6 +4,7 @@
 
 #include "app/Menu.h"
 #include "app/WindowQuickTimeFails.h"
+#include "app/addedMenuItemStuff.h"
 #include "app/bundleResources.h"
 #include "app/keyboardState.h"
 #include "app/windowAbout.h"
@@ -14,16 +15,20 @@
 #include "controls/beeper.h"
 #include "controls/bevelPopUp.h"
 #include "controls/editFieldUndoableKeyChecker.h"
+#include "core/aHash.h"
 #include "core/logger.h"
 #include "net/TQstuff.h"
 #include "node/TQdestinationList.h"
 #include "roster/HVstatus.h"
 #include "roster/HVstatusList.h"
 #include "settings/IPscanRange.h"
+#include "settings/VKprefs.h"
 #include "settings/myFactory.h"
+#include "settings/notifyParams.h"
 #include "settings/widgets/winStateWindow.h"
 #include "storage/preferences.h"
 #include "tests/net/FakeNode.h"
+#include "tests/prefs/FakePrefsContext.h"
 #include "tests/support/ManualTimers.h"
 #include "ui/admin/WindowScanTimer.h"
 #include "ui/admin/WindowUsers.h"
@@ -41,7 +46,9 @@
 #include "ui/main/windowMain.h"
 #include "ui/main/windowRebuildNotice.h"
 #include "ui/prefs/WindowPreferencesOrdered.h"
+#include "ui/prefs/WindowPrefs.h"
 #include "ui/prefs/orderedListTable.h"
+#include "ui/prefs/prefsAppearanceTab.h"
 #include "ui/prefs/statusEditorContext.h"
 #include "ui/prefs/statusListHandler.h"
 #include "ui/prefs/windowEditPreferencesStatus.h"
@@ -55,6 +62,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -303,14 +311,53 @@ std::unique_ptr<QWidget> mainWindowWithStatusPopup(const std::shared_ptr<prefere
     return mainWindowBesideMenu(mainWindowWithStatus(states, directory), popup, Qt::AlignBottom, 0);
 }
 
+// The program's menu bar on the window, with the items added at start-up.
+Menu& menuBarWithAddedItems(windowMain& window) {
+    auto* bar = new Menu;
+    window.setMenuBar(bar);
+    auto* added = new addedMenuItemStuff(*bar, {});
+    bar->renewAddedItems = [added] { added->fileMenuSetup(); };
+    added->windowMenuSetUp(false);
+    return *bar;
+}
+
 // The main window under the menu bar, and beside it the File menu as it drops from the bar.
 std::unique_ptr<QWidget> mainWindowWithFileMenu(const std::shared_ptr<preferences>& states,
                                                 TQdestinationList& directory) {
     auto window = mainWindowWithStatus(states, directory);
-    auto* bar = new Menu;
-    window->setMenuBar(bar);
-    return mainWindowBesideMenu(std::move(window), *bar->menu(QStringLiteral("theFileMenu")),
-                                Qt::AlignTop, bar->sizeHint().height());
+    Menu& bar = menuBarWithAddedItems(*window);
+    // File holds Close while a window is visible.
+    window->show();
+    bar.updateItems();
+    return mainWindowBesideMenu(std::move(window), *bar.menu(QStringLiteral("theFileMenu")),
+                                Qt::AlignTop, bar.sizeHint().height());
+}
+
+// The main window with its Window menu open, drawn over the window below the menu's title.
+std::unique_ptr<QWidget> mainWindowWithWindowMenu(const std::shared_ptr<preferences>& states,
+                                                  TQdestinationList& directory) {
+    auto window = mainWindowWithStatus(states, directory);
+    Menu& bar = menuBarWithAddedItems(*window);
+    QMenu* menu = bar.menu(QStringLiteral("theWindowMenu"));
+    auto frame = std::make_unique<QWidget>();
+    frame->setWindowTitle(QStringLiteral("Paxtell"));
+    frame->resize(520, 300);
+    auto* layout = new QHBoxLayout(frame.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    window->setWindowFlags(Qt::Widget);
+    layout->addWidget(window.release());
+    auto* picture = new QLabel(frame.get());
+    QTimer::singleShot(0, picture, [&bar, menu, picture] {
+        menu->ensurePolished();
+        menu->resize(menu->sizeHint());
+        picture->setPixmap(menu->grab());
+        picture->resize(picture->sizeHint());
+        const QRect title = bar.actionGeometry(menu->menuAction());
+        picture->move(bar.mapTo(picture->parentWidget(), title.bottomLeft()));
+        picture->show();
+        picture->raise();
+    });
+    return frame;
 }
 
 std::unique_ptr<QWidget> openStatusMenu() {
@@ -577,6 +624,45 @@ std::unique_ptr<QWidget> editStatusDialog(sampleStatusEditor& context) {
     return dialog;
 }
 
+// The Preferences window's Appearance page in the window's frame and tab panel, with the default
+// settings but status colouring off, so the colour controls and the sample are live.
+class appearancePageSample : public QWidget {
+public:
+    explicit appearancePageSample(const QString& home)
+        : m_prefs(QDir(home).filePath(QStringLiteral("Preferences"))) {
+        setWindowTitle(QStringLiteral("Preferences"));
+        setFixedSize(460, 428);
+        auto* tabs = new QTabWidget(this);
+        tabs->setGeometry(20, 14, 420, 365);
+        tabs->addTab(new QWidget, QStringLiteral("Behaviors"));
+        auto* page = new prefsAppearanceTab(m_changes);
+        tabs->addTab(page, QStringLiteral("Appearance"));
+        tabs->setCurrentIndex(1);
+        const auto settings = m_prefs.clone();
+        settings->set(QStringLiteral("useStatusColoring"), false);
+        page->setup(*settings);
+    }
+
+private:
+    VKprefs m_prefs;
+    aHash m_changes;
+};
+
+// The Preferences window on Behaviors, showing a person whose chosen sound the table lacks.
+std::unique_ptr<QWidget> preferencesBehaviors(testing::FakePrefsContext& context) {
+    QStringList names;
+    context.users->getSortedDestinationList(names, false, false);
+    const QString person = names.value(1);
+    context.settings->set_(
+        WindowPrefs::notifyKeyPrefix + person,
+        std::make_shared<notifyParams>(false, true, false, true, QStringLiteral("Submarine"), 70));
+    auto window = std::make_unique<WindowPrefs>(context);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->personPopup()->setCurrentIndex(window->personPopup()->findText(person));
+    window->openToGroup(WindowPrefs::kBehaviors);
+    return window;
+}
+
 // The window with its title bar and frame when a window manager drew them, else its contents.
 QPixmap picture(QWidget& window) {
     const QRect frame = window.frameGeometry();
@@ -614,6 +700,12 @@ int main(int argc, char** argv) {
     ManualTimers aboutTimers;
     sampleStatusEditor statusEditor(states, home.path());
     sampleScanTimer scanTimerValues;
+    const QString prefsFolder = QDir(home.path()).filePath(QStringLiteral("preferences window"));
+    QDir().mkpath(prefsFolder);
+    ManualTimers prefsTimers;
+    testing::FakePrefsContext prefsContext(prefsFolder);
+    prefsContext.users = sample.directory.get();
+    prefsContext.manual = &prefsTimers;
 
     const std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> windows = {
         {QStringLiteral("winStateWindow"), [&] { return stateWindowWithText(states); }},
@@ -637,6 +729,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("StatusMenu"), openStatusMenu},
         {QStringLiteral("windowMainFileMenu"),
          [&] { return mainWindowWithFileMenu(states, *sample.directory); }},
+        {QStringLiteral("windowMainWindowMenu"),
+         [&] { return mainWindowWithWindowMenu(states, *sample.directory); }},
         {QStringLiteral("WindowLog"), [&] { return logWindowWithLines(states, log); }},
         {QStringLiteral("textStatusList"), compactRoster},
         {QStringLiteral("rosterList"),
@@ -688,6 +782,10 @@ int main(int argc, char** argv) {
         {QStringLiteral("WindowScanTimer"),
          [&] { return std::make_unique<WindowScanTimer>(scanTimerValues); }},
         {QStringLiteral("windowIPscanningList"), scanListEditor},
+        {QStringLiteral("prefsAppearanceTab"),
+         [&] { return std::make_unique<appearancePageSample>(home.path()); }},
+        {QStringLiteral("WindowPrefsBehaviors"),
+         [&] { return preferencesBehaviors(prefsContext); }},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
