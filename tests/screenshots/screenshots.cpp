@@ -692,6 +692,9 @@ int main(int argc, char** argv) {
     SampleDirectory twenty(log, twentyFolder);
     addTwentyUsers(*twenty.directory);
     HVstatusList twentyStatuses(twentyFolder, nullptr);
+    // Their own window states: their taller window must not size the other main-window pictures.
+    auto twentyStates = std::make_shared<preferences>(
+        twentyFolder, nullptr, QStringLiteral("window states"), QStringLiteral("prefs"), QString());
     const QString usersFolder = QDir(home.path()).filePath(QStringLiteral("users sheet"));
     QDir().mkpath(usersFolder);
     SampleDirectory usersSample(log, usersFolder);
@@ -719,9 +722,11 @@ int main(int argc, char** argv) {
              return window;
          }},
         {QStringLiteral("windowMain20StatusColours"),
-         [&] { return mainWindowOfTwenty(states, *twenty.directory, twentyStatuses, true); }},
+         [&] { return mainWindowOfTwenty(twentyStates, *twenty.directory, twentyStatuses, true); }},
         {QStringLiteral("windowMain20OnlineColours"),
-         [&] { return mainWindowOfTwenty(states, *twenty.directory, twentyStatuses, false); }},
+         [&] {
+             return mainWindowOfTwenty(twentyStates, *twenty.directory, twentyStatuses, false);
+         }},
         {QStringLiteral("windowMainStatusPopup"),
          [&] { return mainWindowWithStatusPopup(states, *sample.directory); }},
         {QStringLiteral("WindowUsers"),
