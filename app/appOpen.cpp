@@ -36,6 +36,7 @@
 #include "settings/userIdentity.h"
 #include "ui/main/WindowLog.h"
 #include "ui/main/windowMain.h"
+#include "ui/main/windowMainState.h"
 #include "ui/main/windowRebuildNotice.h"
 
 #include <QDateTime>
@@ -116,6 +117,7 @@ void app::Event_Open() {
 bool app::openSettings(bool& firstLaunch, QString& startLine) {
     m_serialFactory = myFactory::registerFactory();
     HVstatus::registerCreator(*m_serialFactory);
+    windowMainState::registerCreator(*m_serialFactory);
     const QString storageFolder = getFolderStorage();
     m_prefs = std::make_shared<VKprefs>(storageFolder);
 
@@ -259,6 +261,7 @@ void app::openWindows(const QString& startLine, bool firstLaunch) {
     m_theLogWin->logField().appendText(startLine);
 
     m_theMainWin = new windowMain(m_winStates, m_node->destinationList(), m_environment.screens);
+    m_theMainWin->setStatusChoices(m_statusList.get());
     makeMenuBar();
     bindMainWindow();
     if (!makeStatusListEditor) {

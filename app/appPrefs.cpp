@@ -11,8 +11,10 @@
 #include "node/TQnode.h"
 #include "roster/HVstatusList.h"
 #include "roster/PXTmessenger.h"
+#include "settings/TextAttributes.h"
 #include "settings/startupItemsState.h"
 #include "settings/startupItemsUtils.h"
+#include "ui/main/HVdestsListBoxHandler.h"
 
 namespace pax {
 
@@ -22,16 +24,32 @@ bool isKey(const QString& key, const char* name) {
     return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+// The text colours of the rows without status colouring; the list's style is applied again.
+void changeRosterColour(windowMain& window, const QString& key, const Variant& newValue) {
+    const Color colour = newValue.toColor();
+    const QColor shown(colour.red, colour.green, colour.blue);
+    if (isKey(key, "onlineColor")) {
+        window.setOnLineUsersColor(shown);
+    } else {
+        window.setOffLineUsersColor(shown);
+    }
+    window.setUserListTextAttributes(nullptr);
+}
+
 } // namespace
 
 // The first key that matches decides; a registered key without a reaction changes nothing.
 void app::prefChanged(const QString& key, const Variant& newValue, const Variant&) {
     if (isKey(key, "styleMainWindow")) {
-        // The roster list takes the text style and keeps it, once the main window offers that.
+        if (m_theMainWin) {
+            m_theMainWin->setUserListTextAttributes(newValue.objectAs<TextAttributes>());
+        }
     } else if (isKey(key, "name")) {
         renameLocalUser(newValue);
     } else if (isKey(key, "sortlast")) {
-        // The roster re-sorts by last name or by name, once the main window offers that.
+        if (m_theMainWin && m_theMainWin->destsHandler()) {
+            m_theMainWin->destsHandler()->setSortByLastName(newValue.toBoolean());
+        }
     } else if (isKey(key, "listenPort")) {
         changeListenPort(newValue);
     } else if (isKey(key, "routing")) {
@@ -46,12 +64,14 @@ void app::prefChanged(const QString& key, const Variant& newValue, const Variant
         changeStartupState(newValue);
     } else if (isKey(key, "choicesList")) {
         sendOwnChoices();
-    } else if (isKey(key, "onlineColor")) {
-        // The colour of available users, and the roster redrawn, once the main window offers that.
-    } else if (isKey(key, "offlineUsers")) {
-        // The colour of unavailable users, and the roster redrawn, once the main window offers it.
+    } else if (isKey(key, "onlineColor") || isKey(key, "offlineUsers")) {
+        if (m_theMainWin) {
+            changeRosterColour(*m_theMainWin, key, newValue);
+        }
     } else if (isKey(key, "useStatusColoring")) {
-        // Rows coloured by status or not, and the list redrawn, once the main window offers that.
+        if (m_theMainWin) {
+            m_theMainWin->setUseStatusColoring(newValue.toBoolean());
+        }
     } else if (isKey(key, "useRendezvous")) {
         m_server->setUseBonjour(newValue.toBoolean());
     } else if (isKey(key, "useUDPscan")) {

@@ -8,11 +8,14 @@
 #include "controls/HCMenu.h"
 #include "controls/MenuBackend.h"
 #include "controls/ProcessWindows.h"
+#include "controls/SystemAlerts.h"
+#include "controls/hidingHandler.h"
 #include "controls/modalRun.h"
 #include "core/list.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
 #include "roster/HVstatusList.h"
+#include "roster/PXTmessenger.h"
 #include "roster/rosterData.h"
 #include "ui/main/statusButton.h"
 #include "ui/main/windowSetStatus.h"
@@ -54,6 +57,27 @@ public:
     QImage lockPicture() const override {
         const auto lock = m_owner.resources().Iconlock();
         return lock ? *lock : QImage();
+    }
+
+    bool quitting() const override { return m_owner.m_quitting; }
+    void hideApplication() override { ProcessDeclares::ProcessShowHideApp(false); }
+    bool canScanNetwork() const override {
+        return m_owner.messenger() && !m_owner.messenger()->scanner();
+    }
+    void scanNetwork() override { m_owner.scanNetwork(); }
+    void showWindow(QWidget& window) override {
+        if (m_owner.m_myHidingHandler) {
+            m_owner.m_myHidingHandler->showWindow(&window);
+        } else {
+            windowMainContext::showWindow(window);
+        }
+    }
+    void showAlert(const QString& error, const QString& explanation) override {
+        if (m_owner.m_environment.showAlert) {
+            m_owner.m_environment.showAlert(SystemAlerts::kCaution, error, explanation);
+        } else {
+            SystemAlerts::SystemAlert(SystemAlerts::kCaution, error, explanation);
+        }
     }
 
 private:

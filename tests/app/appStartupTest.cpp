@@ -10,6 +10,7 @@
 #include "settings/VKprefs.h"
 #include "settings/startupItemsState.h"
 #include "settings/userIdentity.h"
+#include "ui/main/lbKnownCell.h"
 #include "ui/main/windowMain.h"
 #include "ui/main/windowRebuildNotice.h"
 
@@ -19,9 +20,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace pax::testing {
 namespace {
@@ -250,8 +251,8 @@ TEST_F(AppStartup, TheRosterListsEveryUserAndFollowsTheDirectory) {
     TQdestinationList& directory = *program.node()->destinationList();
     directory.addTCPIP("Ben", "127.0.0.2", true, QString(), "2.0.0", QString(), true);
     directory.refreshStatusClients(QString());
-    QTreeWidget* users = program.theMainWin()->users();
-    ASSERT_EQ(users->topLevelItemCount(), 2);
+    const QTableWidget* users = program.theMainWin()->users();
+    ASSERT_EQ(users->rowCount(), 2);
     EXPECT_EQ(users->findItems("Ben", Qt::MatchExactly).size(), 1);
 }
 

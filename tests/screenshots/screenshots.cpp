@@ -256,6 +256,37 @@ std::unique_ptr<windowMain> mainWindowWithStatus(const std::shared_ptr<preferenc
     return window;
 }
 
+// Twenty users with their statuses, notes and dates, a third of them off line.
+void addTwentyUsers(TQdestinationList& directory) {
+    const QStringList status{"In", "Out", "Vacation", "At lunch", "In"};
+    const QStringList notes{"back at three", "", "until Monday", "ext. 214", "<b>not bold</b>"};
+    for (int i = 0; i < 17; ++i) {
+        const QString name = QStringLiteral("User %1").arg(i + 4, 2, 10, QChar(u'0'));
+        directory.addTCPIP(name, QStringLiteral("127.0.1.%1").arg(i + 1), i % 3 != 0, QString(),
+                           QStringLiteral("2.0.1"), QString(), true);
+    }
+    QStringList names;
+    directory.getSortedDestinationList(names, false, false);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString date = QString::number(1765900000 + i * 5400);
+        directory.changeDataNoRefreshSave(names[i], QStringLiteral("+t"), status.at(i % 5), date);
+        directory.changeDataNoRefreshSave(names[i], QStringLiteral("+n"), notes.at(i % 5), date);
+    }
+}
+
+// The main window over twenty users, rows coloured by status or by availability.
+std::unique_ptr<QWidget> mainWindowOfTwenty(const std::shared_ptr<preferences>& states,
+                                            TQdestinationList& directory, const hash& statuses,
+                                            bool statusColouring) {
+    auto window = std::make_unique<windowMain>(states, &directory);
+    window->setStatusChoices(&statuses);
+    window->setUseStatusColoring(statusColouring);
+    window->status_bvl()->setCaption(QStringLiteral("In"));
+    window->setScanning(false);
+    window->resize(450, 420);
+    return window;
+}
+
 // The main window in a frame, and beside it the picture of an open menu, placed as alignment
 // and topMargin say.
 std::unique_ptr<QWidget> mainWindowBesideMenu(std::unique_ptr<windowMain> window, QMenu& menu,
@@ -680,6 +711,14 @@ int main(int argc, char** argv) {
     logger log(&systemLog);
     log.logLevel = 6;
     SampleDirectory sample(log, home.path());
+    const QString twentyFolder = QDir(home.path()).filePath(QStringLiteral("twenty"));
+    QDir().mkpath(twentyFolder);
+    SampleDirectory twenty(log, twentyFolder);
+    addTwentyUsers(*twenty.directory);
+    HVstatusList twentyStatuses(twentyFolder, nullptr);
+    // Their own window states: their taller window must not size the other main-window pictures.
+    auto twentyStates = std::make_shared<preferences>(
+        twentyFolder, nullptr, QStringLiteral("window states"), QStringLiteral("prefs"), QString());
     const QString usersFolder = QDir(home.path()).filePath(QStringLiteral("users sheet"));
     QDir().mkpath(usersFolder);
     SampleDirectory usersSample(log, usersFolder);
@@ -709,6 +748,12 @@ int main(int argc, char** argv) {
              auto window = std::make_unique<windowMain>(states, sample.directory.get());
              window->setScanning(true);
              return window;
+         }},
+        {QStringLiteral("windowMain20StatusColours"),
+         [&] { return mainWindowOfTwenty(twentyStates, *twenty.directory, twentyStatuses, true); }},
+        {QStringLiteral("windowMain20OnlineColours"),
+         [&] {
+             return mainWindowOfTwenty(twentyStates, *twenty.directory, twentyStatuses, false);
          }},
         {QStringLiteral("windowMainStatusPopup"),
          [&] { return mainWindowWithStatusPopup(states, *sample.directory); }},

@@ -4,6 +4,7 @@
 #include "storage/preferences.h"
 #include "tests/node/DirectoryFixture.h"
 #include "tests/support/FakeScreens.h"
+#include "ui/main/windowMainState.h"
 
 #include <memory>
 
@@ -14,7 +15,7 @@ namespace pax::testing {
 class MainWindowsFixture : public DirectoryFixture {
 protected:
     MainWindowsFixture() {
-        myFactory::registerFactory();
+        windowMainState::registerCreator(*myFactory::registerFactory());
         open();
         states = openStates();
     }

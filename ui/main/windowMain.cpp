@@ -1,147 +1,204 @@
 #include "ui/main/windowMain.h"
 
+#include "controls/systemFont.h"
+#include "core/Clock.h"
 #include "core/reportFailures.h"
-
 #include "node/TQdestinationList.h"
 #include "roster/rosterData.h"
+#include "settings/TextAttributes.h"
+#include "settings/widgets/textStyleWidgets.h"
 #include "storage/preferences.h"
 #include "ui/main/designedPlace.h"
+#include "ui/main/lbKnownCell.h"
+#include "ui/main/listCells.h"
+#include "ui/main/rosterListController.h"
+#include "ui/main/rosterRowDelegate.h"
 #include "ui/main/statusArea.h"
 #include "ui/main/statusButton.h"
 #include "ui/main/windowMainContext.h"
+#include "ui/main/windowMainState.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QScrollBar>
-#include <QTreeWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace pax {
 
 namespace {
 
-const QString kAvailable = QStringLiteral("available");
-const QString kUnavailable = QStringLiteral("unavailable");
-constexpr int kNameColumn = 0;
-constexpr int kAvailabilityColumn = 1;
+const QString kToolsScanNetwork = QStringLiteral("ToolsScanNetwork");
+const QString kToolsAdminister = QStringLiteral("ToolsAdminister");
+const QString kToolsExport = QStringLiteral("ToolsExport");
+constexpr int kSmallText = 10; // pixels: the count line, the label, the list's first font
+
+bool isItem(const QString& itemName, const QString& item) {
+    return itemName.compare(item, Qt::CaseInsensitive) == 0;
+}
+
+QLabel* smallLabel(const QString& text, const QString& name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(systemFontAt(kSmallText));
+    return label;
+}
 
 } // namespace
 
 windowMain::windowMain(std::shared_ptr<preferences> winStates, TQdestinationList* directory,
                        std::shared_ptr<const screenSet> screens, QWidget* parent)
     : winStateWindow(std::move(screens), parent), m_winStates(winStates) {
-    setWindowTitle(QStringLiteral("Paxtell"));
-    setMinimumSize(400, 80);
-    buildControls();
-    setGeometry(designedPlace(this->screens(), QSize(450, 200)));
-    setDirectory(directory);
-    initializeWinState(std::move(winStates), stateName);
+    reportFailures(QStringLiteral("PXTWin:PXTWin"), [&] {
+        setWindowTitle(QStringLiteral("Paxtell"));
+        setMinimumSize(400, 80);
+        setMaximumSize(32000, 32000);
+        buildControls();
+        setGeometry(designedPlace(this->screens(), QSize(450, 200)));
+        setDirectory(directory);
+        initializeWinState(std::move(winStates), stateName);
+    });
 }
 
-windowMain::~windowMain() = default;
+// The controller goes before the list it writes to.
+windowMain::~windowMain() {
+    m_destsHandler.reset();
+}
+
+void windowMain::makeNewWindowState() {
+    setMyState(std::make_shared<windowMainState>(static_cast<const mainStateWindow&>(*this)));
+}
 
 void windowMain::showEvent(QShowEvent* event) {
     winStateWindow::showEvent(event);
-    rememberVisibility(true);
-}
-
-void windowMain::closeEvent(QCloseEvent* event) {
-    winStateWindow::closeEvent(event);
-    rememberVisibility(false);
-}
-
-void windowMain::rememberVisibility(bool visible) {
-    if (!myState() || myState()->visible == visible) {
+    if (!myState() || myState()->visible) {
         return;
     }
-    myState()->visible = visible;
+    myState()->visible = true;
     reportFailures(QStringLiteral("windowMain.rememberVisibility"),
                    [this] { m_winStates->save(); });
 }
 
 void windowMain::buildControls() {
-    m_users = new QTreeWidget(this);
-    m_users->setObjectName(QStringLiteral("users"));
-    m_users->setColumnCount(2);
-    m_users->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Availability")});
-    m_users->setRootIsDecorated(false);
-    m_users->setUniformRowHeights(true);
-    m_users->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_users->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_users->setFrameShape(QFrame::NoFrame);
-    m_users->header()->setStretchLastSection(false);
-    m_users->header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
-    m_users->header()->setSectionResizeMode(kAvailabilityColumn, QHeaderView::ResizeToContents);
-
-    m_scanning = new QLabel(QStringLiteral("Scanning Network..."), this);
-    m_scanning->setObjectName(QStringLiteral("scanning"));
-    // The line under the list keeps its height while the label is hidden, so the list does not
-    // jump at every scan.
-    QSizePolicy policy = m_scanning->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    m_scanning->setSizePolicy(policy);
-    m_scanning->hide();
-
-    m_statusButton = new statusButton(this);
-    m_statusButton->Action = [this] {
-        if (statusChosen) {
-            statusChosen(m_statusButton->MenuValue());
-        }
-    };
+    buildList();
     m_statusArea = new statusArea(this);
     m_statusArea->pressed = [this] {
         if (statusAreaPressed) {
             statusAreaPressed();
         }
     };
-
-    auto* statusLine = new QHBoxLayout;
-    statusLine->setContentsMargins(6, 4, 6, 4);
-    statusLine->addWidget(m_statusButton);
-    statusLine->addWidget(m_statusArea, 1);
-
-    auto* bottomLine = new QHBoxLayout;
-    bottomLine->setContentsMargins(6, 2, 6, 2);
-    bottomLine->addWidget(m_scanning);
-    bottomLine->addStretch();
+    m_statusArea->hide();
 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    m_layout->addLayout(statusLine);
     m_layout->addWidget(m_users, 1);
-    m_layout->addLayout(bottomLine);
+    m_layout->addLayout(buildBottomLine());
+}
+
+void windowMain::buildList() {
+    m_users = new lbKnownCell(this);
+    m_users->setObjectName(QStringLiteral("users"));
+    m_users->setColumnCount(4);
+    m_users->setHorizontalHeaderLabels({QStringLiteral("Status"), QStringLiteral("Name"),
+                                        QStringLiteral("Notes"), QStringLiteral("Date")});
+    m_users->verticalHeader()->hide();
+    m_users->setShowGrid(false);
+    m_users->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_users->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_users->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_users->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_users->setDragEnabled(false);
+    m_users->setFocusPolicy(Qt::StrongFocus);
+    m_users->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_users->setFrameShape(QFrame::NoFrame);
+    m_users->setWordWrap(false);
+    m_users->setFont(systemFontAt(kSmallText));
+    m_users->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_users->verticalHeader()->setDefaultSectionSize(m_users->fontMetrics().height() + 6);
+
+    m_delegate = new rosterRowDelegate(m_colours, kColumnStatus, kColumnName, m_users);
+    m_delegate->setTextOffset(kColumnName, 3);
+    m_delegate->setTextOffset(kColumnNotes, 3);
+    m_users->setItemDelegate(m_delegate);
+
+    QHeaderView& header = *m_users->horizontalHeader();
+    header.setMinimumSectionSize(40);
+    header.setSectionsClickable(true);
+    header.setSortIndicatorShown(true);
+    header.setSortIndicator(-1, Qt::AscendingOrder);
+    m_usersLayout = std::make_unique<tableListLayout>(*m_users);
+    m_usersLayout->setColumnWidths(QStringLiteral("55,70,*,120"));
+    m_users->setSortingEnabled(true);
+
+    connect(m_users, &lbKnownCell::MouseOverCell, this,
+            [this](int row, int column) { users_MouseOverCell(row, column); });
+    connect(m_users, &QAbstractItemView::doubleClicked, this, [this] { users_DoubleClick(); });
+    m_users->installEventFilter(this);
+    m_users->viewport()->installEventFilter(this);
+}
+
+QLayout* windowMain::buildBottomLine() {
+    m_statusButton = new statusButton(this);
+    m_statusButton->setText(QStringLiteral("Status"));
+    m_statusButton->setFocusPolicy(Qt::NoFocus);
+    m_statusButton->setFont(systemFontAt(9));
+    m_statusButton->setFixedHeight(15);
+    m_statusButton->setMinimumWidth(75);
+    m_statusButton->Action = [this] {
+        if (statusChosen) {
+            statusChosen(m_statusButton->MenuValue());
+        }
+    };
+    m_scanning =
+        smallLabel(QStringLiteral("Scanning Network..."), QStringLiteral("scanning"), this);
+    m_statusText = smallLabel(QString(), QStringLiteral("status_txt"), this);
+    m_statusText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 20, 0); // the corner keeps room for the resize grip
+    line->setSpacing(0);
+    line->addWidget(m_statusButton);
+    line->addSpacing(17);
+    line->addWidget(m_scanning);
+    line->addStretch();
+    line->addWidget(m_statusText);
+    return line;
 }
 
 void windowMain::setDirectory(TQdestinationList* directory) {
-    m_registration.reset();
     m_directory = directory;
-    if (m_directory) {
-        m_registration = m_directory->registerDestinationStatusClientScoped(this);
+    makeController();
+}
+
+void windowMain::setStatusChoices(const hash* statusList) {
+    m_statusList = statusList;
+    makeController();
+}
+
+// Made anew on each change of what it reads; the settings it was given carry over.
+void windowMain::makeController() {
+    const bool sortByLastName = m_destsHandler && m_destsHandler->sortByLastName;
+    m_destsHandler.reset();
+    if (!m_directory) {
+        m_users->setRowCount(0);
+        setStatusText(QString());
+        return;
     }
-    refill();
+    m_destsHandler = TQdestsListBoxHandler::make<rosterListController>(
+        *m_users, *m_directory, m_statusList, false, sortByLastName);
+    m_destsHandler->setUseStatusColoring(m_colours.useStatusColoring);
+    m_destsHandler->setCountLine(this);
 }
 
 void windowMain::setContext(windowMainContext* context) {
     m_context = context;
     showOwnStatus();
-}
-
-void windowMain::setWindowAdminState(bool open) {
-    if (open && !m_windowAdmin && makeWindowAdmin) {
-        m_windowAdmin = makeWindowAdmin();
-    } else if (open && m_windowAdmin) {
-        m_windowAdmin->show();
-        m_windowAdmin->raise();
-        m_windowAdmin->activateWindow();
-    } else if (!open && m_windowAdmin) {
-        // Cleared first: the window's own close calls back here.
-        QWidget* closing = m_windowAdmin;
-        m_windowAdmin = nullptr;
-        closing->close();
-    }
 }
 
 void windowMain::setMenuBar(QMenuBar* menuBar) {
@@ -164,34 +221,22 @@ bool windowMain::scanning() const {
 }
 
 void windowMain::destinationStatusChanged(const QString& name, const QString& status) {
-    if (QTreeWidgetItem* row = rowOf(name)) {
-        showAvailability(*row, status == QStringLiteral("1"));
+    if (m_destsHandler) {
+        m_destsHandler->destinationStatusChanged(name, status);
     }
 }
 
-void windowMain::destinationStatusRefresh(TQdestinationList&, const QString&) {
-    refill();
+void windowMain::destinationStatusRefresh(TQdestinationList& list, const QString& name) {
+    if (m_destsHandler) {
+        m_destsHandler->destinationStatusRefresh(list, name);
+    }
 }
 
-// Rebuilt whole: the directory says only that something changed. The selected user and the
-// scroll position stay where they were.
-void windowMain::refill() {
-    const QTreeWidgetItem* current = m_users->currentItem();
-    const QString selectedName = current ? current->text(kNameColumn) : QString();
-    const int scrolledTo = m_users->verticalScrollBar()->value();
-    m_users->clear();
-    if (m_directory) {
-        QStringList names;
-        m_directory->getSortedDestinationList(names, false, false);
-        for (const QString& name : names) {
-            const auto destination = m_directory->destination(name);
-            addRow(name, destination && destination->isAvailable());
-        }
-    }
-    if (QTreeWidgetItem* row = selectedName.isEmpty() ? nullptr : rowOf(selectedName)) {
-        m_users->setCurrentItem(row);
-    }
-    m_users->verticalScrollBar()->setValue(scrolledTo);
+void windowMain::setStatusText(const QString& text) {
+    m_statusText->setText(text);
+}
+
+void windowMain::statusSetMenusChecked() {
     showOwnStatus();
     if (m_context) {
         m_context->statusSetMenusChecked();
@@ -207,34 +252,167 @@ void windowMain::showOwnStatus() {
     m_statusArea->showStatus(me, own ? own->getData(rosterKeys::status) : QString());
 }
 
-void windowMain::addRow(const QString& name, bool available) {
-    showAvailability(*new QTreeWidgetItem(m_users, {name}), available);
-}
-
-// Unavailable users are greyed, so the available ones stand out at a glance; the grey lies
-// between the text and its background, so it stays readable in light and dark themes alike.
-void windowMain::showAvailability(QTreeWidgetItem& row, bool available) const {
-    row.setText(kAvailabilityColumn, available ? kAvailable : kUnavailable);
-    const QColor text = m_users->palette().color(QPalette::Text);
-    const QColor base = m_users->palette().color(QPalette::Base);
-    const auto between = [](int a, int b) { return (a * 55 + b * 45) / 100; };
-    const QColor colour =
-        available ? text
-                  : QColor(between(text.red(), base.red()), between(text.green(), base.green()),
-                           between(text.blue(), base.blue()));
-    row.setForeground(kNameColumn, colour);
-    row.setForeground(kAvailabilityColumn, colour);
-}
-
-// Names are compared as the directory compares them, without letter case.
-QTreeWidgetItem* windowMain::rowOf(const QString& name) const {
-    for (int i = 0; i < m_users->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = m_users->topLevelItem(i);
-        if (row->text(kNameColumn).compare(name, Qt::CaseInsensitive) == 0) {
-            return row;
+void windowMain::setWindowAdminState(bool open) {
+    reportFailures(QStringLiteral("windowMain.setWindowAdminState"), [&] {
+        if (open && !m_windowAdmin) {
+            if (makeWindowAdmin) {
+                m_windowAdmin = makeWindowAdmin();
+            }
+        } else if (open) {
+            if (m_context) {
+                m_context->showWindow(*m_windowAdmin);
+            } else {
+                m_windowAdmin->show();
+            }
+        } else if (m_windowAdmin && !m_closingAdmin) {
+            // Its close calls back here: the flag and the cleared pointer make that call a no-op.
+            m_closingAdmin = true;
+            QPointer<QWidget> closing = m_windowAdmin;
+            m_windowAdmin = nullptr;
+            closing->close();
+            m_closingAdmin = false;
         }
+    });
+}
+
+void windowMain::cmdScanNetwork() {
+    if (m_context) {
+        m_context->scanNetwork();
     }
-    return nullptr;
+}
+
+void windowMain::enableMenuItems(menuItemEnabler& items) {
+    items.enableItem(kToolsAdminister);
+    if (m_context && m_context->canScanNetwork()) {
+        items.enableItem(kToolsScanNetwork);
+    }
+}
+
+bool windowMain::menuItemAction(const QString& itemName) {
+    if (isItem(itemName, kToolsScanNetwork)) {
+        cmdScanNetwork();
+    } else if (isItem(itemName, kToolsAdminister)) {
+        setWindowAdminState(true);
+    } else if (isItem(itemName, kToolsExport)) {
+        doExport();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void windowMain::setUserListTextAttributes(std::shared_ptr<const TextAttributes> style) {
+    if (style) {
+        m_myUserListTextAttributes = std::move(style);
+    }
+    if (!m_myUserListTextAttributes) {
+        return;
+    }
+    textStyleWidgets::setListBoxStyle(*m_myUserListTextAttributes, *m_users);
+    // The rows follow the font: a taller one gets taller rows.
+    m_users->verticalHeader()->setDefaultSectionSize(m_users->fontMetrics().height() + 6);
+    m_users->viewport()->update();
+}
+
+void windowMain::setOnLineUsersColor(const QColor& colour) {
+    m_colours.onLine = colour;
+    m_users->viewport()->update();
+}
+
+void windowMain::setOffLineUsersColor(const QColor& colour) {
+    m_colours.offLine = colour;
+    m_users->viewport()->update();
+}
+
+void windowMain::setUseStatusColoring(bool on) {
+    m_colours.useStatusColoring = on;
+    if (m_destsHandler) {
+        m_destsHandler->setUseStatusColoring(on);
+    }
+    m_users->viewport()->update();
+}
+
+void windowMain::users_DoubleClick() {
+    const QModelIndexList selected = m_users->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return;
+    }
+    const QString name = listCells::text(*m_users, selected.first().row(), kColumnName);
+    if (!name.isEmpty()) {
+        showUpdateStatus(name);
+    }
+}
+
+void windowMain::users_MouseOverCell(int row, int column) {
+    if (row == m_curMouseRow && column == m_curMouseCol) {
+        return;
+    }
+    m_curMouseRow = row;
+    m_curMouseCol = column;
+    const bool notes = row >= 0 && row < m_users->rowCount() && column == kColumnNotes;
+    m_helpTag = notes ? listCells::text(*m_users, row, column) : QString();
+    // Notes are a peer's text: Qt would read one that looks like HTML as rich text.
+    m_users->setToolTip(m_helpTag.isEmpty() ? QString() : Qt::convertFromPlainText(m_helpTag));
+}
+
+void windowMain::users_MouseExit() {
+    m_helpTag.clear();
+    m_users->setToolTip(QString());
+}
+
+bool windowMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_users && event->type() == QEvent::Leave) {
+        users_MouseExit();
+    } else if (watched == m_users->viewport() && event->type() == QEvent::ToolTip) {
+        // The help tag is the list's, whatever the cell: the cells hold no tooltips of their own.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (m_users->toolTip().isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), m_users->toolTip(), m_users);
+        }
+        return true;
+    }
+    return winStateWindow::eventFilter(watched, event);
+}
+
+void windowMain::keyPressEvent(QKeyEvent* event) {
+    hideOnCommandH(*event);
+    winStateWindow::keyPressEvent(event);
+}
+
+// Keys the focused control leaves unhandled come here (the list passes on keys with Ctrl). The
+// key goes on as unhandled, with or without Shift.
+void windowMain::hideOnCommandH(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_H && (key.modifiers() & Qt::ControlModifier)) {
+        hideApplication();
+    }
+}
+
+bool windowMain::quitting() const {
+    return (m_context && m_context->quitting()) || (qApp && qApp->isSavingSession());
+}
+
+void windowMain::hideApplication() {
+    if (m_context) {
+        m_context->hideApplication();
+    } else {
+        hide();
+    }
+}
+
+// The close box hides the program and keeps the window; only quitting closes it, and then the
+// list's layout is recorded (not saved: nothing is saved at quit).
+void windowMain::closeEvent(QCloseEvent* event) {
+    if (!quitting()) {
+        event->ignore();
+        hideApplication();
+        return;
+    }
+    if (myState()) {
+        myState()->setStateFromWindow(static_cast<const mainStateWindow&>(*this));
+    }
+    winStateWindow::closeEvent(event);
 }
 
 } // namespace pax

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QWidget>
 
 namespace pax {
 
@@ -10,8 +11,10 @@ class Clock;
 class PXTmessenger;
 class windowSetStatus;
 
-// What the main window needs of the program to set a status: who the local user is, the time,
-// the roster messenger that logs and sends the change, and the Status menus to bring in step.
+// What the main window needs of the program: who the local user is, the time, the roster
+// messenger that logs and sends a status change, the Status menus to bring in step, and the
+// program-wide actions of its close box, keys and Tools items. The defaults suit a window with
+// no program around it.
 class windowMainContext {
 public:
     virtual ~windowMainContext() = default;
@@ -32,6 +35,23 @@ public:
     virtual beeper& keyBeeper();
     // The lock of the dialog's locked form; the default is none.
     virtual QImage lockPicture() const { return {}; }
+
+    // --- the main window ------------------------------------------------------------------------
+    // The program is ending (a session end counts): the close box then lets the window go.
+    virtual bool quitting() const { return false; }
+    // Hides every window of the program; starting it again shows them.
+    virtual void hideApplication() {}
+    // A network scan can start now: there is a roster messenger and no scan runs.
+    virtual bool canScanNetwork() const { return false; }
+    // Starts a network scan unless one runs.
+    virtual void scanNetwork() {}
+    // Shows a window of the program again, through the window hider.
+    virtual void showWindow(QWidget& window) {
+        window.show();
+        window.raise();
+    }
+    // A caution alert with its explanation.
+    virtual void showAlert(const QString& /*error*/, const QString& /*explanation*/) {}
 };
 
 } // namespace pax
