@@ -1,5 +1,7 @@
 #include "ui/prefs/prefsSampleDelegate.h"
 
+#include "ui/main/rosterRowColours.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -8,19 +10,14 @@
 
 namespace pax {
 
-namespace {
-
-const QColor kStripe(0xE2, 0xED, 0xFF);
-const QColor kPlain(0xFF, 0xFF, 0xFF);
-
-} // namespace
-
+// The roster's own rules, with no status colours: with status colouring on, the sample's rows all
+// take the off-line colour.
 rowColours sampleRowColours(int row, bool onLine, const rosterColouring& colouring) {
-    const QColor background = row % 2 == 1 ? kStripe : kPlain;
-    if (colouring.useStatusColor || !onLine) {
-        return {background, colouring.offLine};
-    }
-    return {background, colouring.onLine};
+    rosterRowColours rules;
+    rules.onLine = colouring.useStatusColor ? colouring.offLine : colouring.onLine;
+    rules.offLine = colouring.offLine;
+    return {rosterRowColours::stripe(row),
+            rules.text(QVariant(), onLine ? QStringLiteral("1") : QString())};
 }
 
 prefsSampleDelegate::prefsSampleDelegate(std::function<rosterColouring()> colouring, int onLineRole,

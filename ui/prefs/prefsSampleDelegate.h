@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/rosterRowColours.h"
+
 #include <QColor>
 #include <QStyledItemDelegate>
 
@@ -28,7 +30,7 @@ rowColours sampleRowColours(int row, bool onLine, const rosterColouring& colouri
 // edge on the font's ascent, unwrapped. The colouring is read at every paint.
 class prefsSampleDelegate : public QStyledItemDelegate {
 public:
-    static constexpr int kStripeHeight = 20;
+    static constexpr int kStripeHeight = rosterRowColours::stripeHeight;
     // onLineRole: the item data role of the first cell's tag; "1" is on-line.
     prefsSampleDelegate(std::function<rosterColouring()> colouring, int onLineRole,
                         QObject* parent = nullptr);
