@@ -102,6 +102,10 @@ TEST_F(WindowAdminTest, OpensInSettingsModeWithTheHeadingChosenAndTheVisibleUser
     EXPECT_EQ(listCells::tag(window->dests_lb(), rowOf("Cy"), 0).toString(), "2");
     EXPECT_TRUE(listCells::hasPicture(window->dests_lb(), rowOf("Cy")));
     EXPECT_TRUE(selected().isEmpty());
+
+    window->dests_lb().menuItemAction(kEditSelectAll);
+    EXPECT_EQ(selected(), rows());
+    EXPECT_TRUE(window->clear_but().isEnabled());
 }
 
 TEST_F(WindowAdminTest, ChoosingASetDropsTheHeadingAndSetsAddToAndReplace) {

@@ -84,6 +84,9 @@ void WindowAdmin::buildControls() {
     m_dests->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(m_dests, &QTableWidget::itemSelectionChanged, this, &WindowAdmin::enableButtons);
     connect(m_dests, &destsListBox::statusChange, this, &WindowAdmin::enableButtons);
+    // The user list leaves Select All to its owner; here it is the list's own.
+    connect(m_dests, &destsListBox::doSelectAll, this,
+            [this] { m_dests->ListBoxSelectAllable::_EditSelectAll_Action(); });
 
     m_settingsChoice = new QComboBox(this);
     connect(m_settingsChoice, &QComboBox::currentIndexChanged, this,

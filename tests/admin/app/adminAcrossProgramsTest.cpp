@@ -110,7 +110,18 @@ TEST_F(AdminAcrossPrograms, ThePlainNetworkSetGivesBenTheOtherKeysButNotThePassP
 
 TEST_F(AdminAcrossPrograms, RenamingBenWhoIsOnReachesHimCalAndAnn) {
     startAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return onInAnnsDirectory("Ben"); }, 30000));
+    // Their first scans have ended once their full updates reached Ann: none of their news
+    // still on its way can call Ben by his old name after the rename.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return onInAnnsDirectory("Ben") && onInAnnsDirectory("Cal") &&
+                   !choicesOf("Ben").isEmpty() && !choicesOf("Cal").isEmpty();
+        },
+        60000))
+        << "Ben's choices " << choicesOf("Ben").toStdString() << ", Cal's "
+        << choicesOf("Cal").toStdString();
+    // The rename is dated by Ann's clock: news dated later brings the old name back.
+    clock.setUtcSeconds(QDateTime::currentSecsSinceEpoch());
 
     WindowAdmin& admin = openAdmin();
     admin.name_rdb().click();
@@ -122,11 +133,9 @@ TEST_F(AdminAcrossPrograms, RenamingBenWhoIsOnReachesHimCalAndAnn) {
     const auto renamedIn = [](const TQdestinationList& list) {
         return list.destination("Bert") && !list.destination("Ben");
     };
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return renamedIn(directory()) && renamedIn(*filesOf(cal)) && renamedIn(*filesOf(ben));
-        },
-        30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renamedIn(directory()); }, 30000)) << "Ann's";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renamedIn(*filesOf(cal)); }, 30000)) << "Cal's";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renamedIn(*filesOf(ben)); }, 30000)) << "Ben's";
     ScriptedNames unused;
     EXPECT_EQ(userIdentity(ben.dataFolder(), unused).get(QStringLiteral("name")).toText(), "Bert");
     EXPECT_TRUE(rosterShows("Bert"));
