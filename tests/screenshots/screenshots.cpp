@@ -4,6 +4,7 @@
 
 #include "app/Menu.h"
 #include "app/WindowQuickTimeFails.h"
+#include "app/addedMenuItemStuff.h"
 #include "app/bundleResources.h"
 #include "app/keyboardState.h"
 #include "app/windowAbout.h"
@@ -14,17 +15,21 @@
 #include "controls/beeper.h"
 #include "controls/bevelPopUp.h"
 #include "controls/editFieldUndoableKeyChecker.h"
+#include "core/aHash.h"
 #include "core/logger.h"
 #include "net/TQstuff.h"
 #include "node/TQdestinationList.h"
 #include "roster/HVstatus.h"
 #include "roster/HVstatusList.h"
 #include "settings/IPscanRange.h"
+#include "settings/VKprefs.h"
 #include "settings/myFactory.h"
+#include "settings/notifyParams.h"
 #include "settings/widgets/winStateWindow.h"
 #include "storage/preferences.h"
 #include "tests/admin/FakeAdminContext.h"
 #include "tests/net/FakeNode.h"
+#include "tests/prefs/FakePrefsContext.h"
 #include "tests/support/ManualTimers.h"
 #include "ui/admin/WindowAdmin.h"
 #include "ui/admin/WindowScanTimer.h"
@@ -43,14 +48,18 @@
 #include "ui/main/textStatusList.h"
 #include "ui/main/windowMain.h"
 #include "ui/main/windowRebuildNotice.h"
+#include "ui/main/windowSetStatus.h"
 #include "ui/prefs/WindowPreferencesOrdered.h"
+#include "ui/prefs/WindowPrefs.h"
 #include "ui/prefs/orderedListTable.h"
+#include "ui/prefs/prefsAppearanceTab.h"
 #include "ui/prefs/statusEditorContext.h"
 #include "ui/prefs/statusListHandler.h"
 #include "ui/prefs/windowEditPreferencesStatus.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -59,6 +68,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -276,14 +286,53 @@ std::unique_ptr<QWidget> mainWindowWithStatusPopup(const std::shared_ptr<prefere
     return mainWindowBesideMenu(mainWindowWithStatus(states, directory), popup, Qt::AlignBottom, 0);
 }
 
+// The program's menu bar on the window, with the items added at start-up.
+Menu& menuBarWithAddedItems(windowMain& window) {
+    auto* bar = new Menu;
+    window.setMenuBar(bar);
+    auto* added = new addedMenuItemStuff(*bar, {});
+    bar->renewAddedItems = [added] { added->fileMenuSetup(); };
+    added->windowMenuSetUp(false);
+    return *bar;
+}
+
 // The main window under the menu bar, and beside it the File menu as it drops from the bar.
 std::unique_ptr<QWidget> mainWindowWithFileMenu(const std::shared_ptr<preferences>& states,
                                                 TQdestinationList& directory) {
     auto window = mainWindowWithStatus(states, directory);
-    auto* bar = new Menu;
-    window->setMenuBar(bar);
-    return mainWindowBesideMenu(std::move(window), *bar->menu(QStringLiteral("theFileMenu")),
-                                Qt::AlignTop, bar->sizeHint().height());
+    Menu& bar = menuBarWithAddedItems(*window);
+    // File holds Close while a window is visible.
+    window->show();
+    bar.updateItems();
+    return mainWindowBesideMenu(std::move(window), *bar.menu(QStringLiteral("theFileMenu")),
+                                Qt::AlignTop, bar.sizeHint().height());
+}
+
+// The main window with its Window menu open, drawn over the window below the menu's title.
+std::unique_ptr<QWidget> mainWindowWithWindowMenu(const std::shared_ptr<preferences>& states,
+                                                  TQdestinationList& directory) {
+    auto window = mainWindowWithStatus(states, directory);
+    Menu& bar = menuBarWithAddedItems(*window);
+    QMenu* menu = bar.menu(QStringLiteral("theWindowMenu"));
+    auto frame = std::make_unique<QWidget>();
+    frame->setWindowTitle(QStringLiteral("Paxtell"));
+    frame->resize(520, 300);
+    auto* layout = new QHBoxLayout(frame.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    window->setWindowFlags(Qt::Widget);
+    layout->addWidget(window.release());
+    auto* picture = new QLabel(frame.get());
+    QTimer::singleShot(0, picture, [&bar, menu, picture] {
+        menu->ensurePolished();
+        menu->resize(menu->sizeHint());
+        picture->setPixmap(menu->grab());
+        picture->resize(picture->sizeHint());
+        const QRect title = bar.actionGeometry(menu->menuAction());
+        picture->move(bar.mapTo(picture->parentWidget(), title.bottomLeft()));
+        picture->show();
+        picture->raise();
+    });
+    return frame;
 }
 
 std::unique_ptr<QWidget> openStatusMenu() {
@@ -565,6 +614,81 @@ std::unique_ptr<QWidget> editStatusDialog(sampleStatusEditor& context) {
     return dialog;
 }
 
+// The Preferences window's Appearance page in the window's frame and tab panel, with the default
+// settings but status colouring off, so the colour controls and the sample are live.
+class appearancePageSample : public QWidget {
+public:
+    explicit appearancePageSample(const QString& home)
+        : m_prefs(QDir(home).filePath(QStringLiteral("Preferences"))) {
+        setWindowTitle(QStringLiteral("Preferences"));
+        setFixedSize(460, 428);
+        auto* tabs = new QTabWidget(this);
+        tabs->setGeometry(20, 14, 420, 365);
+        tabs->addTab(new QWidget, QStringLiteral("Behaviors"));
+        auto* page = new prefsAppearanceTab(m_changes);
+        tabs->addTab(page, QStringLiteral("Appearance"));
+        tabs->setCurrentIndex(1);
+        const auto settings = m_prefs.clone();
+        settings->set(QStringLiteral("useStatusColoring"), false);
+        page->setup(*settings);
+    }
+
+private:
+    VKprefs m_prefs;
+    aHash m_changes;
+};
+
+// The Preferences window on Behaviors, showing a person whose chosen sound the table lacks.
+std::unique_ptr<QWidget> preferencesBehaviors(testing::FakePrefsContext& context) {
+    QStringList names;
+    context.users->getSortedDestinationList(names, false, false);
+    const QString person = names.value(1);
+    context.settings->set_(
+        WindowPrefs::notifyKeyPrefix + person,
+        std::make_shared<notifyParams>(false, true, false, true, QStringLiteral("Submarine"), 70));
+    auto window = std::make_unique<WindowPrefs>(context);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->personPopup()->setCurrentIndex(window->personPopup()->findText(person));
+    window->openToGroup(WindowPrefs::kBehaviors);
+    return window;
+}
+
+// Ann's row as the local user may set it, and Ben's, who keeps the local user off his status.
+void addSetStatusSample(TQdestinationList& directory) {
+    const QString date =
+        QString::number(QDateTime(QDate(2026, 3, 12), QTime(9, 41)).toSecsSinceEpoch());
+    const struct {
+        QString name, status, notes, noProxy;
+    } rows[] = {{QStringLiteral("Ann Smith"), QStringLiteral("In"),
+                 QStringLiteral("Back at three; call my mobile\nfor anything urgent."), QString()},
+                {QStringLiteral("Ben Jones"), QStringLiteral("Vacation"),
+                 QStringLiteral("Hiking until Monday, no phone."), QStringLiteral("Oli Baker")}};
+    for (const auto& row : rows) {
+        directory.changeData(row.name, QStringLiteral("c"),
+                             QStringLiteral("In;Out;Vacation;At lunch"), QString());
+        directory.changeData(row.name, QStringLiteral("+t"), row.status, date);
+        directory.changeData(row.name, QStringLiteral("+n"), row.notes, date);
+        directory.changeData(row.name, QStringLiteral("p"), row.noProxy, QString());
+    }
+    directory.privateNotes().writeNote(QStringLiteral("Ben Jones"),
+                                       QStringLiteral("Owes me the slides from Tuesday."));
+}
+
+// The Set Status sheet filled as its modal run shows it, shown again.
+std::unique_ptr<QWidget> setStatusDialog(TQdestinationList& directory, const QString& name) {
+    static struct : beeper {
+        void beep() override {}
+    } silent;
+    const auto lock = sourcePicture("Icon_lock.gif");
+    auto dialog = std::make_unique<windowSetStatus>(directory, directory.myname(), silent,
+                                                    lock ? *lock : QImage());
+    dialog->runSeam = [](windowSetStatus&) {};
+    QString status, notes, privateNotes;
+    bool doPublic = false, doPrivate = false;
+    dialog->init(nullptr, name, status, notes, privateNotes, doPublic, doPrivate);
+    return dialog;
+}
+
 // The window with its title bar and frame when a window manager drew them, else its contents.
 QPixmap picture(QWidget& window) {
     const QRect frame = window.frameGeometry();
@@ -598,6 +722,16 @@ int main(int argc, char** argv) {
     sampleStatusEditor statusEditor(states, home.path());
     sampleScanTimer scanTimerValues;
     testing::FakeAdminContext adminContext;
+    const QString prefsFolder = QDir(home.path()).filePath(QStringLiteral("preferences window"));
+    QDir().mkpath(prefsFolder);
+    ManualTimers prefsTimers;
+    testing::FakePrefsContext prefsContext(prefsFolder);
+    prefsContext.users = sample.directory.get();
+    prefsContext.manual = &prefsTimers;
+    const QString setStatusFolder = QDir(home.path()).filePath(QStringLiteral("set status"));
+    QDir().mkpath(setStatusFolder);
+    SampleDirectory setStatusSample(log, setStatusFolder);
+    addSetStatusSample(*setStatusSample.directory);
 
     const std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> windows = {
         {QStringLiteral("winStateWindow"), [&] { return stateWindowWithText(states); }},
@@ -617,6 +751,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("StatusMenu"), openStatusMenu},
         {QStringLiteral("windowMainFileMenu"),
          [&] { return mainWindowWithFileMenu(states, *sample.directory); }},
+        {QStringLiteral("windowMainWindowMenu"),
+         [&] { return mainWindowWithWindowMenu(states, *sample.directory); }},
         {QStringLiteral("WindowLog"), [&] { return logWindowWithLines(states, log); }},
         {QStringLiteral("textStatusList"), compactRoster},
         {QStringLiteral("rosterList"),
@@ -670,6 +806,14 @@ int main(int argc, char** argv) {
         {QStringLiteral("WindowAdmin"),
          [&] { return adminWindow(adminContext, *sample.directory); }},
         {QStringLiteral("windowIPscanningList"), scanListEditor},
+        {QStringLiteral("prefsAppearanceTab"),
+         [&] { return std::make_unique<appearancePageSample>(home.path()); }},
+        {QStringLiteral("WindowPrefsBehaviors"),
+         [&] { return preferencesBehaviors(prefsContext); }},
+        {QStringLiteral("windowSetStatus"),
+         [&] { return setStatusDialog(*setStatusSample.directory, QStringLiteral("Ann Smith")); }},
+        {QStringLiteral("windowSetStatusLocked"),
+         [&] { return setStatusDialog(*setStatusSample.directory, QStringLiteral("Ben Jones")); }},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {
