@@ -150,9 +150,11 @@ public:
 
     // --- name dialog ----------------------------------------------------------------------------
     // Whether name may be used: only the letters A-Z and a-z, the digits, the space and , . ' - ( )
-    // and, while the node exists, no other user's name in any letter case (the own name in other
-    // capitals passes). False with showAlert: an alert has said why.
+    // and, while the node exists, no user's name in any letter case but exempt's in other
+    // capitals (exempt: the local user's name when not given). False with showAlert: an alert has
+    // said why.
     bool validateName(const QString& name, bool showAlert);
+    bool validateName(const QString& name, bool showAlert, const QString& exempt);
     // The name dialog with name proposed (empty title: the welcome mode); true with the new name.
     bool askNameInDialog(QString& name, const QString& title);
     // Shows the name dialog modally until it is hidden; empty: its exec().

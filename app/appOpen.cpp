@@ -4,8 +4,11 @@
 #include "app/WindowQuickTimeFails.h"
 #include "app/app.h"
 #include "app/appStatusEditor.h"
+#include "app/bundleResources.h"
 #include "app/keyboardState.h"
 #include "app/sounds.h"
+#include "controls/SystemAlerts.h"
+#include "controls/beeper.h"
 #include "core/Clock.h"
 #include "core/Exceptions.h"
 #include "core/dateUtilities.h"
@@ -34,6 +37,10 @@
 #include "settings/startupItemsState.h"
 #include "settings/startupItemsUtils.h"
 #include "settings/userIdentity.h"
+#include "ui/admin/WindowAdmin.h"
+#include "ui/admin/WindowScanTimer.h"
+#include "ui/admin/windowAdminContext.h"
+#include "ui/admin/windowScanTimerContext.h"
 #include "ui/main/WindowLog.h"
 #include "ui/main/windowMain.h"
 #include "ui/main/windowMainState.h"
@@ -41,6 +48,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QPixmap>
+#include <QPointer>
 
 namespace pax {
 
@@ -66,6 +75,90 @@ void registerFor(preferences& store, prefsClient* client, const QStringList& key
         store.registerPrefClient(client, key);
     }
 }
+
+QIcon iconOf(const std::shared_ptr<const QImage>& picture) {
+    return picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon();
+}
+
+// The Administration window as the main window opens it, over the program's node, messenger,
+// settings, name check and alerts, and the single Scan Timer window it opens. Owned by the main
+// window's factory: when that goes, both windows go with it, before the node does.
+class appAdminWindow : public windowAdminContext {
+public:
+    appAdminWindow(app& program, std::function<void(qint32, const QString&, const QString&)> alert)
+        : m_app(program), m_alert(std::move(alert)) {}
+    ~appAdminWindow() override {
+        delete m_scanTimer.data();
+        delete m_window.data();
+    }
+
+    QWidget* make() {
+        m_window = new WindowAdmin(*this);
+        m_window->setAttribute(Qt::WA_DeleteOnClose);
+        m_window->show();
+        return m_window;
+    }
+
+    TQdestinationList* directory() const override {
+        return m_app.node() ? m_app.node()->destinationList() : nullptr;
+    }
+    bool sortByLastName() const override {
+        return m_app.prefs() && m_app.prefs()->get(QStringLiteral("sortlast")).toBoolean();
+    }
+    availabilityPictures pictures() const override {
+        bundleResources& pictures = m_app.resources();
+        return {iconOf(pictures.destOn()), iconOf(pictures.destOff()), QIcon()};
+    }
+    void sendSettings(const QString& set, bool addAllowed, bool addChosen,
+                      const QStringList& recipients) override {
+        if (m_app.messenger()) {
+            m_app.messenger()->sendSettings(set, addAllowed, addChosen, recipients);
+        }
+    }
+    void sendChangeName(const QString& oldName, const QString& newName,
+                        const QStringList& recipients) override {
+        if (m_app.messenger()) {
+            m_app.messenger()->sendControlMailChangeName(oldName, newName, recipients);
+        }
+    }
+    bool validateName(const QString& name, const QString& exempt) override {
+        return m_app.validateName(name, true, exempt);
+    }
+    void showAlert(const QString& message) override {
+        if (m_alert) {
+            m_alert(SystemAlerts::kNote, message, QString());
+        } else {
+            SystemAlerts::SystemAlert(message);
+        }
+    }
+    void beep() override { applicationBeeper().beep(); }
+    void showScanTimer() override {
+        if (!m_app.myScanTimer() || !m_app.networking()) {
+            return;
+        }
+        if (!m_scanTimerContext) {
+            m_scanTimerContext =
+                std::make_unique<appScanTimerContext>(*m_app.myScanTimer(), *m_app.networking());
+        }
+        m_scanTimer = &WindowScanTimer::shared(*m_scanTimerContext);
+        m_scanTimer->show();
+        m_scanTimer->raise();
+        m_scanTimer->activateWindow();
+    }
+    bool quitting() const override { return m_app.quitting(); }
+    void windowClosed() override {
+        if (m_app.theMainWin()) {
+            m_app.theMainWin()->setWindowAdminState(false);
+        }
+    }
+
+private:
+    app& m_app;
+    std::function<void(qint32, const QString&, const QString&)> m_alert;
+    QPointer<WindowAdmin> m_window;
+    std::unique_ptr<appScanTimerContext> m_scanTimerContext;
+    QPointer<WindowScanTimer> m_scanTimer;
+};
 
 } // namespace
 
@@ -264,6 +357,8 @@ void app::openWindows(const QString& startLine, bool firstLaunch) {
     m_theMainWin->setStatusChoices(m_statusList.get());
     makeMenuBar();
     bindMainWindow();
+    m_theMainWin->makeWindowAdmin = [admin = std::make_shared<appAdminWindow>(
+                                         *this, m_environment.showAlert)] { return admin->make(); };
     if (!makeStatusListEditor) {
         installStatusListEditor(*this, makeStatusEditorContext(*this));
     }

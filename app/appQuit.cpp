@@ -56,6 +56,9 @@ void app::quitFinalCleanup() {
         m_server->close(); // the UDP "bye" for the own subnet goes here
     }
     if (m_node) {
+        if (m_theMainWin && m_theMainWin->windowAdmin()) {
+            m_theMainWin->windowAdmin()->close(); // it lists the directory too
+        }
         if (m_theMainWin) {
             m_theMainWin->setDirectory(nullptr); // the node drops the directory it lists
         }

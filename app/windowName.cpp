@@ -161,6 +161,10 @@ bool app::askNameInDialog(QString& name, const QString& title) {
 }
 
 bool app::validateName(const QString& name, bool showAlert) {
+    return validateName(name, showAlert, m_node ? m_node->myname() : QString());
+}
+
+bool app::validateName(const QString& name, bool showAlert, const QString& exempt) {
     const auto alert = [&](const QString& error, const QString& explanation) {
         if (!showAlert) {
             return;
@@ -174,7 +178,7 @@ bool app::validateName(const QString& name, bool showAlert) {
     return reportingFailures(QStringLiteral("validateName"), [&] {
         const auto entry = m_node ? m_node->destinationList()->destination(name) : nullptr;
         const bool inUse = entry && (entry->name.compare(name, Qt::CaseSensitive) == 0 ||
-                                     name.compare(m_node->myname(), Qt::CaseInsensitive) != 0);
+                                     name.compare(exempt, Qt::CaseInsensitive) != 0);
         if (inUse) {
             alert(QStringLiteral("That name is already in use."),
                   QStringLiteral("Please choose a different name."));

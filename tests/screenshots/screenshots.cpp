@@ -27,9 +27,11 @@
 #include "settings/notifyParams.h"
 #include "settings/widgets/winStateWindow.h"
 #include "storage/preferences.h"
+#include "tests/admin/FakeAdminContext.h"
 #include "tests/net/FakeNode.h"
 #include "tests/prefs/FakePrefsContext.h"
 #include "tests/support/ManualTimers.h"
+#include "ui/admin/WindowAdmin.h"
 #include "ui/admin/WindowScanTimer.h"
 #include "ui/admin/WindowUsers.h"
 #include "ui/admin/windowIPscanning.h"
@@ -37,6 +39,7 @@
 #include "ui/admin/windowScanTimerContext.h"
 #include "ui/admin/windowUsersContext.h"
 #include "ui/main/HVdestsListBoxHandler.h"
+#include "ui/main/TQdestsListBoxHandler.h"
 #include "ui/main/WindowLog.h"
 #include "ui/main/lbKnownCell.h"
 #include "ui/main/rosterListLayout.h"
@@ -55,6 +58,7 @@
 #include "ui/prefs/windowEditPreferencesStatus.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFormLayout>
@@ -576,6 +580,21 @@ public:
     beeper& keyBeeper() override { return applicationBeeper(); }
 };
 
+// The Administration window sending the status choices to two users, one of them off.
+std::unique_ptr<QWidget> adminWindow(testing::FakeAdminContext& context,
+                                     TQdestinationList& directory) {
+    const auto icon = [](const char* file) {
+        const auto picture = sourcePicture(file);
+        return picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon();
+    };
+    context.users = &directory;
+    context.shown = {icon("destOn.pct"), icon("destOff.pct"), QIcon()};
+    auto window = std::make_unique<WindowAdmin>(context);
+    window->settingsChoice_pop().setCurrentIndex(3);
+    window->destsHandler()->setCurrentSelections(QStringLiteral("Ann Smith;Ben Jones"));
+    return window;
+}
+
 // The scan list editor with three ranges, the second one off and selected.
 std::unique_ptr<QWidget> scanListEditor() {
     auto window = std::make_unique<windowIPscanningList>();
@@ -727,6 +746,7 @@ int main(int argc, char** argv) {
     ManualTimers aboutTimers;
     sampleStatusEditor statusEditor(states, home.path());
     sampleScanTimer scanTimerValues;
+    testing::FakeAdminContext adminContext;
     const QString prefsFolder = QDir(home.path()).filePath(QStringLiteral("preferences window"));
     QDir().mkpath(prefsFolder);
     ManualTimers prefsTimers;
@@ -814,6 +834,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("windowIPscanning"), scanAddressEditor},
         {QStringLiteral("WindowScanTimer"),
          [&] { return std::make_unique<WindowScanTimer>(scanTimerValues); }},
+        {QStringLiteral("WindowAdmin"),
+         [&] { return adminWindow(adminContext, *sample.directory); }},
         {QStringLiteral("windowIPscanningList"), scanListEditor},
         {QStringLiteral("WindowPrefsAppearance"),
          [&] { return preferencesAppearance(prefsContext); }},
