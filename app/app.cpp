@@ -2,6 +2,7 @@
 
 #include "app/Menu.h"
 #include "app/alertQuestions.h"
+#include "app/appNetworkingWindow.h"
 #include "app/bundleResources.h"
 #include "app/keyboardState.h"
 #include "app/menuWindows.h"
@@ -178,6 +179,8 @@ app::app(appEnvironment environment)
                                                                     m_environment.showAlert)] {
         return users->sheet();
     };
+    commandWindows.showNetworking =
+        networkingCommand(*this, m_environment.showAlert, m_environment.screens);
     m_previousReportHost = betaStuff::host();
     betaStuff::setHost(this);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
