@@ -58,7 +58,8 @@ windowNetworking::windowNetworking(windowNetworkingContext& context, QWidget* pa
 
 windowNetworking& windowNetworking::shared(QPointer<windowNetworking>& holder,
                                            windowNetworkingContext& context) {
-    if (holder.isNull()) {
+    // A closed window is on its way out even before its deletion.
+    if (holder.isNull() || holder->isHidden()) {
         holder = new windowNetworking(context);
         holder->setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -198,8 +199,10 @@ void windowNetworking::doEditIPscanList() {
     QString listText = m_IPscanRangeList;
     qint32 timeout = m_IPscanTimeout;
     qint32 maxConnections = m_IPscanMaxConn;
-    if (!windowIPscanningList::shared(m_context.scanListSeams(), this)
-             .init(listText, timeout, maxConnections)) {
+    // The editor's one instance for this run, on the stack: a shared one deletes itself on close,
+    // which a real modal run carries out before init has read its rows.
+    windowIPscanningList editor(m_context.scanListSeams(), this);
+    if (!editor.init(listText, timeout, maxConnections)) {
         return;
     }
     m_IPscanRangeList = listText;

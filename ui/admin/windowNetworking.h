@@ -29,7 +29,7 @@ public:
     // Built and filled from the stored settings at once, invisible. The context must outlive it.
     explicit windowNetworking(windowNetworkingContext& context, QWidget* parent = nullptr);
 
-    // The window kept in holder when it is open, else a new one kept there; shown and raised
+    // The window kept in holder while it is open, else a new one kept there; shown and raised
     // either way, so an open window keeps its edits.
     static windowNetworking& shared(QPointer<windowNetworking>& holder,
                                     windowNetworkingContext& context);
