@@ -380,6 +380,24 @@ TEST_F(WindowNetworkingTest, TheCloseBoxDropsTheEditsAndTheNextWindowShowsTheSto
     EXPECT_FALSE(show().Bonjour_chk().isChecked());
 }
 
+TEST_F(WindowNetworkingTest, ReturnActsAsOkAndEscapeAsCancel) {
+    windowNetworking& first = show();
+    first.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+    first.Bonjour_chk().click();
+    QTest::keyClick(&first.listenPort_txt(), Qt::Key_Escape);
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(context.settings.saves, 0);
+
+    windowNetworking& second = show();
+    second.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+    second.Bonjour_chk().click();
+    QTest::keyClick(&second.listenPort_txt(), Qt::Key_Return);
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(journal, QStringList({"app:useRendezvous"}));
+}
+
 TEST_F(WindowNetworkingTest, AskingAgainBringsTheSameWindowWithItsEdits) {
     windowNetworking& first = show();
     first.Bonjour_chk().click();
