@@ -241,6 +241,9 @@ QList<menuCommandTarget*> Menu::commandTargets() const {
 }
 
 void Menu::updateItems() {
+    if (renewAddedItems) {
+        renewAddedItems();
+    }
     for (QAction* action : findChildren<QAction*>()) {
         if (hasAutoEnableFlag(action) && !action->isSeparator()) {
             action->setEnabled(action->property(autoEnableProperty).toBool());

@@ -28,7 +28,8 @@ class menuCommandTarget;
 //
 // Before a menu opens and before a shortcut acts, the enabling pass sets every item the bar
 // defines to its auto-enable flag (kept in the item's autoEnableProperty), then lets the focused
-// text field, the targets and enableMenuItems enable what they answer. A disabled item's shortcut
+// text field, the targets and enableMenuItems enable what they answer; renewAddedItems runs before
+// all of them. A disabled item's shortcut
 // does nothing. Items added later by others keep the state their owner gives them.
 class Menu : public QMenuBar {
 public:
@@ -44,6 +45,8 @@ public:
     void bind(const QString& name, std::function<bool()> handler);
     // The application's share of the enabling pass; runs last.
     std::function<void()> enableMenuItems;
+    // Rebuilds the items others add at run time (File's Close); runs first in every pass.
+    std::function<void()> renewAddedItems;
 
     // The enabling pass described above.
     void updateItems();

@@ -42,6 +42,8 @@
 #include "ui/main/WindowLog.h"
 #include "ui/main/windowMain.h"
 #include "ui/main/windowRebuildNotice.h"
+#include "ui/prefs/WindowPrefs.h"
+#include "ui/prefs/windowPrefsContext.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -105,6 +107,58 @@ private:
     const keyboardState& m_keyboard;
     std::function<void(qint32, const QString&, const QString&)> m_alert;
     QPointer<WindowUsers> m_window;
+};
+
+// The Preferences window's one instance over the program's settings, directory, sound table,
+// Option key and timers. Option is Alt or Shift: many window managers take Alt with a click.
+// Shift is read from the desktop only when the keys are the desktop's (systemKeys), so a
+// keyboard state that tests hold decides alone.
+class appPrefsWindow : public windowPrefsContext {
+public:
+    appPrefsWindow(app& program, const keyboardState& keyboard, bool systemKeys,
+                   timerDriverFactory timers, std::shared_ptr<const screenSet> screens)
+        : m_app(program), m_keyboard(keyboard), m_systemKeys(systemKeys),
+          m_timers(std::move(timers)), m_screens(std::move(screens)) {}
+    ~appPrefsWindow() override { delete m_window; }
+
+    // Nothing opens before the settings are open.
+    void open(qint32 page) {
+        if (m_app.prefs() && m_app.winStates()) {
+            WindowPrefs::shared(m_window, *this)->openToGroup(page);
+        }
+    }
+
+    VKprefs& prefs() override { return *m_app.prefs(); }
+    std::shared_ptr<preferences> winStates() override { return m_app.winStates(); }
+    std::shared_ptr<const screenSet> screens() override { return m_screens; }
+    TQdestinationList* directory() const override {
+        return m_app.node() ? m_app.node()->destinationList() : nullptr;
+    }
+    QString myname() const override { return m_app.node() ? m_app.node()->myname() : QString(); }
+    void fillSoundMenu(QComboBox& popup, const QString& name) override {
+        if (m_app.soundList()) {
+            m_app.soundList()->fillSoundMenu(popup, name);
+        }
+    }
+    void playNamedSound(const QString& name, qint32 volume) override {
+        m_app.playNamedSound(name, volume);
+    }
+    bool optionKeyDown() const override {
+        return m_keyboard.optionKeyDown() ||
+               (m_systemKeys &&
+                QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
+    }
+    timerDriverFactory timers() const override { return m_timers; }
+    qint32 currentPrefGroup() const override { return m_app.currentPrefGroup; }
+    void setCurrentPrefGroup(qint32 group) override { m_app.currentPrefGroup = group; }
+
+private:
+    app& m_app;
+    const keyboardState& m_keyboard;
+    bool m_systemKeys;
+    timerDriverFactory m_timers;
+    std::shared_ptr<const screenSet> m_screens;
+    QPointer<WindowPrefs> m_window;
 };
 
 // A loginItems that changes nothing, for a machine without a settings folder.
@@ -181,6 +235,10 @@ app::app(appEnvironment environment)
     };
     commandWindows.showNetworking =
         networkingCommand(*this, m_environment.showAlert, m_environment.screens);
+    commandWindows.openPreferences =
+        [preferencesWindow = std::make_shared<appPrefsWindow>(
+             *this, *m_environment.keyboard, m_ownKeyboard != nullptr, m_environment.timers,
+             m_environment.screens)](qint32 page) { preferencesWindow->open(page); };
     m_previousReportHost = betaStuff::host();
     betaStuff::setHost(this);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

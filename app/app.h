@@ -65,6 +65,7 @@ class VKprefs;
 class version1Importer;
 class windowAbout;
 class windowName;
+class windowSetStatus;
 
 // The application object: made once, it makes every long-lived object of the program in
 // Event_Open, in the order the rest of the system relies on, owns them for the run and is the
@@ -230,6 +231,8 @@ public:
     QWidget* editStatusListWin() const { return m_editStatusListWin; }
     // The Set Status dialog for a name; empty: nothing opens.
     std::function<void(const QString& name)> showUpdateStatus;
+    // Runs the shown Set Status dialog until it is hidden; empty: its exec().
+    std::function<void(windowSetStatus&)> runSetStatusDialog;
     // Makes the status-choice editor, shown; empty or null: nothing opens.
     std::function<QWidget*()> makeStatusListEditor;
     // Brings the program to the front with window raised; empty: ProcessBringAppToFront.

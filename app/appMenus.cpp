@@ -1,10 +1,13 @@
 // The menu bar and the application's menu commands.
 
 #include "app/Menu.h"
+#include "app/addedMenuItemStuff.h"
 #include "app/app.h"
 #include "app/bundleResources.h"
 #include "app/keyboardState.h"
 #include "app/windowAbout.h"
+#include "controls/ProcessWindows.h"
+#include "controls/hidingHandler.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
 #include "settings/namePrompt.h"
@@ -43,6 +46,42 @@ void openUrl(const appEnvironment& environment, const QUrl& address) {
     }
 }
 
+// Shown as the window hider shows a window, which brings it to the front.
+void showInFront(QWidget& window, hidingHandler* hider) {
+    if (hider) {
+        hider->showWindow(&window);
+    } else {
+        window.show();
+    }
+    window.raise();
+    window.activateWindow();
+}
+
+// The windows and the hider as they are when an item is chosen; the application's members,
+// which outlive the menu bar.
+addedMenuItemStuff::services windowMenuServices(const QPointer<windowMain>& mainWin,
+                                                const QPointer<WindowLog>& logWin,
+                                                const std::unique_ptr<hidingHandler>& hider) {
+    addedMenuItemStuff::services services;
+    services.showMainWindow = [&mainWin, &hider] {
+        if (mainWin) {
+            showInFront(*mainWin, hider.get());
+        }
+    };
+    services.showLogWindow = [&logWin] {
+        if (logWin) {
+            logWin->showLog();
+        }
+    };
+    services.showHidingWindows = [&hider] {
+        if (hider) {
+            hider->showHidingWindows();
+        }
+    };
+    services.bringAppToFront = [] { ProcessDeclares::ProcessBringAppToFront(); };
+    return services;
+}
+
 } // namespace
 
 void app::makeMenuBar() {
@@ -68,6 +107,13 @@ void app::makeMenuBar() {
     menu->enableMenuItems = [this] { Event_EnableMenuItems(); };
     m_theMainWin->setMenuBar(menu);
     m_menu = menu;
+    // The File menu's Close follows the front window at every menu update; the Window menu's
+    // items are made once.
+    auto* added = new addedMenuItemStuff(
+        *menu, windowMenuServices(m_theMainWin, m_theLogWin, m_myHidingHandler));
+    menu->renewAddedItems = [added] { added->fileMenuSetup(); };
+    added->fileMenuSetup();
+    added->windowMenuSetUp(false);
 }
 
 void app::Event_EnableMenuItems() {

@@ -3,16 +3,19 @@
 
 #include "app/StatusMenuItem.h"
 #include "app/app.h"
+#include "app/bundleResources.h"
 #include "controls/ConItem.h"
 #include "controls/HCMenu.h"
 #include "controls/MenuBackend.h"
 #include "controls/ProcessWindows.h"
+#include "controls/modalRun.h"
 #include "core/list.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
 #include "roster/HVstatusList.h"
 #include "roster/rosterData.h"
 #include "ui/main/statusButton.h"
+#include "ui/main/windowSetStatus.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -37,6 +40,21 @@ public:
     const Clock& clock() const override { return m_owner.clock(); }
     PXTmessenger* rosterMessenger() const override { return m_owner.messenger(); }
     void statusSetMenusChecked() override { m_owner.statusSetMenusChecked(); }
+    bool inBackground() const override { return m_owner.inBackground(); }
+    void bringAppToFront(QWidget* window) override {
+        if (m_owner.bringAppToFront) {
+            m_owner.bringAppToFront(window);
+        } else {
+            ProcessDeclares::ProcessBringAppToFront(window);
+        }
+    }
+    void runSetStatus(windowSetStatus& dialog) override {
+        runModal(dialog, m_owner.runSetStatusDialog);
+    }
+    QImage lockPicture() const override {
+        const auto lock = m_owner.resources().Iconlock();
+        return lock ? *lock : QImage();
+    }
 
 private:
     app& m_owner;
@@ -47,6 +65,7 @@ void app::bindMainWindow() {
     m_theMainWin->statusChosen = [this](qint32 position) { statusMenusHandle(position); };
     m_theMainWin->statusAreaPressed = [this] { showStatusPopup(m_theMainWin, m_inBackground); };
     m_theMainWin->setContext(m_mainContext.get());
+    showUpdateStatus = [this](const QString& name) { m_theMainWin->showUpdateStatus(name); };
 }
 
 MenuBackend& app::menuService() const {

@@ -7,6 +7,7 @@
 #include "app/boundNetworkInformation.h"
 #include "app/sounds.h"
 #include "bench/rawBaselines.h"
+#include "bench/widgetBench.h"
 #include "controls/notification.h"
 #include "net/TQconnQueue.h"
 #include "node/TQdestinationList.h"
@@ -40,14 +41,6 @@ using bench::median;
 using bench::microsecondsSince;
 
 constexpr int kPeers = 100;
-
-void ensureWidgetsApplication() {
-    static int argc = 1;
-    static char name[] = "paxtell_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-}
 
 class GivenName : public namePrompt {
 public:
@@ -154,7 +147,7 @@ public:
 };
 
 void BM_QuitWithGoodbyes(benchmark::State& state) {
-    ensureWidgetsApplication();
+    bench::offscreenApplication("bench_appQuit");
     const quint16 port = testing::LoopbackNode::freePort();
     std::vector<std::unique_ptr<testing::LoopbackNode>> peers;
     for (int i = 0; i < kPeers; ++i) {

@@ -3,11 +3,11 @@
 // same lines appended to a plain file. A field seen only through its whole text (as a field
 // without its own length and front trim is) is measured too, for what trimming in place saves.
 
+#include "bench/widgetBench.h"
 #include "core/logger.h"
 #include "storage/preferences.h"
 #include "ui/main/WindowLog.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -54,11 +54,7 @@ QString lineText(int i) {
     return QStringLiteral("delivered message %1 to Ann Smith at 127.0.0.2").arg(i);
 }
 
-double secondsFor(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::secondsFor;
 
 // Logs kLines lines into field (filled to the limit first) and, with a path, into the file.
 double logLines(LogField& field, const QString& path) {
@@ -90,11 +86,7 @@ double plainFileAppends(const QString& path) {
 }
 
 void BM_LoggerIntoLogWindow(benchmark::State& state) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_logWindowField";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    bench::offscreenApplication("bench_logWindowField");
     QTemporaryDir folder;
     auto states = std::make_shared<preferences>(folder.path(), nullptr, QStringLiteral("states"),
                                                 QStringLiteral("prefs"), QString());

@@ -3,11 +3,11 @@
 // availability change, beside filling a bare table with the same 1,000 rows. A change must not
 // rebuild the list: the rows a refill rewrites are counted.
 
+#include "bench/widgetBench.h"
 #include "bench/workgroup.h"
 #include "controls/destsListBox.h"
 #include "ui/main/HVdestsListBoxHandler.h"
 
-#include <QApplication>
 #include <QTableWidget>
 
 #include <benchmark/benchmark.h>
@@ -19,11 +19,7 @@ namespace {
 
 constexpr int kUsers = 1000;
 
-double secondsFor(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::secondsFor;
 
 void fillBareTable(TQdestinationList& directory) {
     QTableWidget table(0, 4);
@@ -41,11 +37,7 @@ void fillBareTable(TQdestinationList& directory) {
 }
 
 void BM_RosterRefillAndChanges(benchmark::State& state) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_rosterRefill";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    bench::offscreenApplication("bench_rosterRefill");
     bench::Workgroup group(kUsers);
     TQdestinationList& directory = *group.directory;
     double fill = 0, status = 0, availability = 0, bare = 0;

@@ -1,5 +1,7 @@
 #include "settings/widgets/fontAttributes.h"
 
+#include <algorithm>
+
 namespace pax::fontAttributes {
 
 namespace {
@@ -36,7 +38,7 @@ void set(QFont& font, QColor& color, TextAttribute which, const Variant& value) 
         return;
     case TextAttribute::Size:
         if (value.toNumber() > 0) {
-            font.setPointSizeF(value.toNumber());
+            font.setPointSizeF(std::min(value.toNumber(), kLargestPointSize));
         }
         return;
     case TextAttribute::Color:

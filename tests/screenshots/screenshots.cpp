@@ -4,6 +4,7 @@
 
 #include "app/Menu.h"
 #include "app/WindowQuickTimeFails.h"
+#include "app/addedMenuItemStuff.h"
 #include "app/bundleResources.h"
 #include "app/keyboardState.h"
 #include "app/windowAbout.h"
@@ -14,6 +15,7 @@
 #include "controls/beeper.h"
 #include "controls/bevelPopUp.h"
 #include "controls/editFieldUndoableKeyChecker.h"
+#include "core/aHash.h"
 #include "core/logger.h"
 #include "net/TQstuff.h"
 #include "node/TQdestinationList.h"
@@ -21,10 +23,13 @@
 #include "roster/HVstatusList.h"
 #include "settings/IPscanRange.h"
 #include "settings/VKnetworking.h"
+#include "settings/VKprefs.h"
 #include "settings/myFactory.h"
+#include "settings/notifyParams.h"
 #include "settings/widgets/winStateWindow.h"
 #include "storage/preferences.h"
 #include "tests/net/FakeNode.h"
+#include "tests/prefs/FakePrefsContext.h"
 #include "tests/support/ManualTimers.h"
 #include "ui/admin/WindowScanTimer.h"
 #include "ui/admin/WindowUsers.h"
@@ -43,13 +48,17 @@
 #include "ui/main/textStatusList.h"
 #include "ui/main/windowMain.h"
 #include "ui/main/windowRebuildNotice.h"
+#include "ui/main/windowSetStatus.h"
 #include "ui/prefs/WindowPreferencesOrdered.h"
+#include "ui/prefs/WindowPrefs.h"
 #include "ui/prefs/orderedListTable.h"
+#include "ui/prefs/prefsAppearanceTab.h"
 #include "ui/prefs/statusEditorContext.h"
 #include "ui/prefs/statusListHandler.h"
 #include "ui/prefs/windowEditPreferencesStatus.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -58,6 +67,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -275,14 +285,53 @@ std::unique_ptr<QWidget> mainWindowWithStatusPopup(const std::shared_ptr<prefere
     return mainWindowBesideMenu(mainWindowWithStatus(states, directory), popup, Qt::AlignBottom, 0);
 }
 
+// The program's menu bar on the window, with the items added at start-up.
+Menu& menuBarWithAddedItems(windowMain& window) {
+    auto* bar = new Menu;
+    window.setMenuBar(bar);
+    auto* added = new addedMenuItemStuff(*bar, {});
+    bar->renewAddedItems = [added] { added->fileMenuSetup(); };
+    added->windowMenuSetUp(false);
+    return *bar;
+}
+
 // The main window under the menu bar, and beside it the File menu as it drops from the bar.
 std::unique_ptr<QWidget> mainWindowWithFileMenu(const std::shared_ptr<preferences>& states,
                                                 TQdestinationList& directory) {
     auto window = mainWindowWithStatus(states, directory);
-    auto* bar = new Menu;
-    window->setMenuBar(bar);
-    return mainWindowBesideMenu(std::move(window), *bar->menu(QStringLiteral("theFileMenu")),
-                                Qt::AlignTop, bar->sizeHint().height());
+    Menu& bar = menuBarWithAddedItems(*window);
+    // File holds Close while a window is visible.
+    window->show();
+    bar.updateItems();
+    return mainWindowBesideMenu(std::move(window), *bar.menu(QStringLiteral("theFileMenu")),
+                                Qt::AlignTop, bar.sizeHint().height());
+}
+
+// The main window with its Window menu open, drawn over the window below the menu's title.
+std::unique_ptr<QWidget> mainWindowWithWindowMenu(const std::shared_ptr<preferences>& states,
+                                                  TQdestinationList& directory) {
+    auto window = mainWindowWithStatus(states, directory);
+    Menu& bar = menuBarWithAddedItems(*window);
+    QMenu* menu = bar.menu(QStringLiteral("theWindowMenu"));
+    auto frame = std::make_unique<QWidget>();
+    frame->setWindowTitle(QStringLiteral("Paxtell"));
+    frame->resize(520, 300);
+    auto* layout = new QHBoxLayout(frame.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    window->setWindowFlags(Qt::Widget);
+    layout->addWidget(window.release());
+    auto* picture = new QLabel(frame.get());
+    QTimer::singleShot(0, picture, [&bar, menu, picture] {
+        menu->ensurePolished();
+        menu->resize(menu->sizeHint());
+        picture->setPixmap(menu->grab());
+        picture->resize(picture->sizeHint());
+        const QRect title = bar.actionGeometry(menu->menuAction());
+        picture->move(bar.mapTo(picture->parentWidget(), title.bottomLeft()));
+        picture->show();
+        picture->raise();
+    });
+    return frame;
 }
 
 std::unique_ptr<QWidget> openStatusMenu() {
@@ -579,6 +628,67 @@ std::unique_ptr<QWidget> editStatusDialog(sampleStatusEditor& context) {
     return dialog;
 }
 
+// The Preferences window on Appearance with status colouring off, so the colour controls and the
+// sample are live.
+std::unique_ptr<QWidget> preferencesAppearance(testing::FakePrefsContext& context) {
+    context.settings->set(QStringLiteral("useStatusColoring"), false);
+    auto window = std::make_unique<WindowPrefs>(context);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->openToGroup(WindowPrefs::kAppearance);
+    return window;
+}
+
+// The Preferences window on Behaviors, showing a person whose chosen sound the table lacks.
+std::unique_ptr<QWidget> preferencesBehaviors(testing::FakePrefsContext& context) {
+    QStringList names;
+    context.users->getSortedDestinationList(names, false, false);
+    const QString person = names.value(1);
+    context.settings->set_(
+        WindowPrefs::notifyKeyPrefix + person,
+        std::make_shared<notifyParams>(false, true, false, true, QStringLiteral("Submarine"), 70));
+    auto window = std::make_unique<WindowPrefs>(context);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->personPopup()->setCurrentIndex(window->personPopup()->findText(person));
+    window->openToGroup(WindowPrefs::kBehaviors);
+    return window;
+}
+
+// Ann's row as the local user may set it, and Ben's, who keeps the local user off his status.
+void addSetStatusSample(TQdestinationList& directory) {
+    const QString date =
+        QString::number(QDateTime(QDate(2026, 3, 12), QTime(9, 41)).toSecsSinceEpoch());
+    const struct {
+        QString name, status, notes, noProxy;
+    } rows[] = {{QStringLiteral("Ann Smith"), QStringLiteral("In"),
+                 QStringLiteral("Back at three; call my mobile\nfor anything urgent."), QString()},
+                {QStringLiteral("Ben Jones"), QStringLiteral("Vacation"),
+                 QStringLiteral("Hiking until Monday, no phone."), QStringLiteral("Oli Baker")}};
+    for (const auto& row : rows) {
+        directory.changeData(row.name, QStringLiteral("c"),
+                             QStringLiteral("In;Out;Vacation;At lunch"), QString());
+        directory.changeData(row.name, QStringLiteral("+t"), row.status, date);
+        directory.changeData(row.name, QStringLiteral("+n"), row.notes, date);
+        directory.changeData(row.name, QStringLiteral("p"), row.noProxy, QString());
+    }
+    directory.privateNotes().writeNote(QStringLiteral("Ben Jones"),
+                                       QStringLiteral("Owes me the slides from Tuesday."));
+}
+
+// The Set Status sheet filled as its modal run shows it, shown again.
+std::unique_ptr<QWidget> setStatusDialog(TQdestinationList& directory, const QString& name) {
+    static struct : beeper {
+        void beep() override {}
+    } silent;
+    const auto lock = sourcePicture("Icon_lock.gif");
+    auto dialog = std::make_unique<windowSetStatus>(directory, directory.myname(), silent,
+                                                    lock ? *lock : QImage());
+    dialog->runSeam = [](windowSetStatus&) {};
+    QString status, notes, privateNotes;
+    bool doPublic = false, doPrivate = false;
+    dialog->init(nullptr, name, status, notes, privateNotes, doPublic, doPrivate);
+    return dialog;
+}
+
 // The window with its title bar and frame when a window manager drew them, else its contents.
 QPixmap picture(QWidget& window) {
     const QRect frame = window.frameGeometry();
@@ -614,6 +724,16 @@ int main(int argc, char** argv) {
     const QString networkingFolder = QDir(home.path()).filePath(QStringLiteral("networking"));
     QDir().mkpath(networkingFolder);
     sampleNetworking networkingSettings(states, networkingFolder);
+    const QString prefsFolder = QDir(home.path()).filePath(QStringLiteral("preferences window"));
+    QDir().mkpath(prefsFolder);
+    ManualTimers prefsTimers;
+    testing::FakePrefsContext prefsContext(prefsFolder);
+    prefsContext.users = sample.directory.get();
+    prefsContext.manual = &prefsTimers;
+    const QString setStatusFolder = QDir(home.path()).filePath(QStringLiteral("set status"));
+    QDir().mkpath(setStatusFolder);
+    SampleDirectory setStatusSample(log, setStatusFolder);
+    addSetStatusSample(*setStatusSample.directory);
 
     const std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> windows = {
         {QStringLiteral("winStateWindow"), [&] { return stateWindowWithText(states); }},
@@ -633,6 +753,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("StatusMenu"), openStatusMenu},
         {QStringLiteral("windowMainFileMenu"),
          [&] { return mainWindowWithFileMenu(states, *sample.directory); }},
+        {QStringLiteral("windowMainWindowMenu"),
+         [&] { return mainWindowWithWindowMenu(states, *sample.directory); }},
         {QStringLiteral("WindowLog"), [&] { return logWindowWithLines(states, log); }},
         {QStringLiteral("textStatusList"), compactRoster},
         {QStringLiteral("rosterList"),
@@ -685,6 +807,14 @@ int main(int argc, char** argv) {
          [&] { return std::make_unique<WindowScanTimer>(scanTimerValues); }},
         {QStringLiteral("windowIPscanningList"), scanListEditor},
         {QStringLiteral("windowNetworking"), [&] { return networkingWindow(networkingSettings); }},
+        {QStringLiteral("WindowPrefsAppearance"),
+         [&] { return preferencesAppearance(prefsContext); }},
+        {QStringLiteral("WindowPrefsBehaviors"),
+         [&] { return preferencesBehaviors(prefsContext); }},
+        {QStringLiteral("windowSetStatus"),
+         [&] { return setStatusDialog(*setStatusSample.directory, QStringLiteral("Ann Smith")); }},
+        {QStringLiteral("windowSetStatusLocked"),
+         [&] { return setStatusDialog(*setStatusSample.directory, QStringLiteral("Ben Jones")); }},
     };
     int failures = 0;
     for (const auto& [name, make] : windows) {

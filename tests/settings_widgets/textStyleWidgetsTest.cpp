@@ -164,6 +164,18 @@ TEST(ListBoxStyle, TakesTheFontButNeverTheColour) {
     EXPECT_EQ(list.palette().color(QPalette::Text), before);
 }
 
+TEST(ListBoxStyle, DrawsAnOversizedStyleAtTheLargestSizeAndIgnoresNoSize) {
+    QListWidget list;
+    const double before = list.font().pointSizeF();
+    TextAttributes style = loudStyle();
+    style.size = 0;
+    textStyleWidgets::setListBoxStyle(style, list);
+    EXPECT_EQ(list.font().pointSizeF(), before);
+    style.size = 2147483647;
+    textStyleWidgets::setListBoxStyle(style, list);
+    EXPECT_EQ(list.font().pointSizeF(), 400.0);
+}
+
 TEST(GraphicsStyle, SetsTheFontAndThePenColourKeepingThePen) {
     QImage canvas(10, 10, QImage::Format_ARGB32);
     QPainter painter(&canvas);
