@@ -2,6 +2,7 @@
 
 #include "app/Menu.h"
 #include "app/alertQuestions.h"
+#include "app/appNetworkingWindow.h"
 #include "app/bundleResources.h"
 #include "app/keyboardState.h"
 #include "app/menuWindows.h"
@@ -232,6 +233,8 @@ app::app(appEnvironment environment)
                                                                     m_environment.showAlert)] {
         return users->sheet();
     };
+    commandWindows.showNetworking =
+        networkingCommand(*this, m_environment.showAlert, m_environment.screens);
     commandWindows.openPreferences =
         [preferencesWindow = std::make_shared<appPrefsWindow>(
              *this, *m_environment.keyboard, m_ownKeyboard != nullptr, m_environment.timers,

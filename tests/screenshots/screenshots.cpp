@@ -22,6 +22,7 @@
 #include "roster/HVstatus.h"
 #include "roster/HVstatusList.h"
 #include "settings/IPscanRange.h"
+#include "settings/VKnetworking.h"
 #include "settings/VKprefs.h"
 #include "settings/myFactory.h"
 #include "settings/notifyParams.h"
@@ -36,6 +37,8 @@
 #include "ui/admin/WindowUsers.h"
 #include "ui/admin/windowIPscanning.h"
 #include "ui/admin/windowIPscanningList.h"
+#include "ui/admin/windowNetworking.h"
+#include "ui/admin/windowNetworkingContext.h"
 #include "ui/admin/windowScanTimerContext.h"
 #include "ui/admin/windowUsersContext.h"
 #include "ui/main/HVdestsListBoxHandler.h"
@@ -605,6 +608,36 @@ std::unique_ptr<QWidget> scanListEditor() {
     return window;
 }
 
+// Network settings with a scan list and UDP on, over the sample directory, in which Bonjour was
+// found missing; the picture stores nothing.
+class sampleNetworking : public windowNetworkingContext {
+public:
+    sampleNetworking(std::shared_ptr<preferences> states, const QString& folder)
+        : m_states(std::move(states)), m_settings(folder) {
+        m_settings.set_(QStringLiteral("IPscanningActive"), true);
+        m_settings.set_(QStringLiteral("IPscanningRangeList"),
+                        QStringLiteral("127.0.0.2-2:23142:t=Reception"));
+    }
+    VKnetworking& networking() override { return m_settings; }
+    std::shared_ptr<preferences> winStates() override { return m_states; }
+    std::shared_ptr<const screenSet> screens() override { return nullptr; }
+    bool noBonjour() const override { return true; }
+    const TQdestinationList* directory() const override { return nullptr; }
+    bool isAddressInMySubnet(const QString&) const override { return false; }
+    void showAlert(qint32, const QString&, const QString&) override {}
+    windowIPscanningListSeams scanListSeams() override { return {}; }
+    beeper& keyBeeper() override { return applicationBeeper(); }
+
+private:
+    std::shared_ptr<preferences> m_states;
+    VKnetworking m_settings;
+};
+
+// The Networking window as the Networking command shows it.
+std::unique_ptr<QWidget> networkingWindow(sampleNetworking& context) {
+    return std::make_unique<windowNetworking>(context);
+}
+
 // The status choices of a sample home, for the status-choice editor and its dialog.
 class sampleStatusEditor : public desktopStatusEditorContext {
 public:
@@ -747,6 +780,9 @@ int main(int argc, char** argv) {
     sampleStatusEditor statusEditor(states, home.path());
     sampleScanTimer scanTimerValues;
     testing::FakeAdminContext adminContext;
+    const QString networkingFolder = QDir(home.path()).filePath(QStringLiteral("networking"));
+    QDir().mkpath(networkingFolder);
+    sampleNetworking networkingSettings(states, networkingFolder);
     const QString prefsFolder = QDir(home.path()).filePath(QStringLiteral("preferences window"));
     QDir().mkpath(prefsFolder);
     ManualTimers prefsTimers;
@@ -837,6 +873,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("WindowAdmin"),
          [&] { return adminWindow(adminContext, *sample.directory); }},
         {QStringLiteral("windowIPscanningList"), scanListEditor},
+        {QStringLiteral("windowNetworking"), [&] { return networkingWindow(networkingSettings); }},
         {QStringLiteral("WindowPrefsAppearance"),
          [&] { return preferencesAppearance(prefsContext); }},
         {QStringLiteral("WindowPrefsBehaviors"),
