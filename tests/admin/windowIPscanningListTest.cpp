@@ -6,8 +6,10 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -161,6 +163,26 @@ TEST(WindowIPscanningListTest, ShowsTheRangesInTextOrderAndOkWritesThemBackUncha
         EXPECT_EQ(timeout, 2) << c.what;
         EXPECT_EQ(maxConnections, 50) << c.what;
     }
+}
+
+// Without a seam the dialog runs its own modal loop; OK there must leave the shared editor alive
+// until its answer is read, and gone once the program's loop runs again.
+TEST(WindowIPscanningListTest, ARealModalRunReadsTheAnswerBeforeTheSharedEditorGoes) {
+    windowIPscanningListSeams seams;
+    seams.listenPort = [] { return 23142; };
+    seams.localAddress = [] { return QStringLiteral("127.0.0.9"); };
+    QPointer<windowIPscanningList> dialog = &windowIPscanningList::shared(seams);
+    QTimer::singleShot(0, dialog, [dialog] {
+        retype(dialog->timeout(), QStringLiteral("7"));
+        QTest::mouseClick(&dialog->ok_but(), Qt::LeftButton);
+    });
+    QString text = kThree;
+    qint32 timeout = 2;
+    qint32 maxConnections = 50;
+    EXPECT_TRUE(dialog->init(text, timeout, maxConnections));
+    EXPECT_EQ(text, kThree);
+    EXPECT_EQ(timeout, 7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
 }
 
 TEST(WindowIPscanningListTest, CancelAfterChangesLeavesAllThreeArgumentsAlone) {

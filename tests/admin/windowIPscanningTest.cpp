@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +259,18 @@ TEST(WindowIPscanningTest, TheSharedEditorServesOneUseOnly) {
     windowIPscanning& second = windowIPscanning::shared(seams);
     EXPECT_NE(&second, &first) << "init closed the first, which is on its way out";
     delete &second;
+}
+
+TEST(WindowIPscanningTest, ARealModalRunReadsTheAnswerBeforeTheSharedEditorGoes) {
+    QPointer<windowIPscanning> editor = &windowIPscanning::shared(windowIPscanningSeams{});
+    QTimer::singleShot(0, editor, [editor] {
+        editor->comment_txt().setText(QStringLiteral("Lab"));
+        QTest::mouseClick(&editor->ok_but(), Qt::LeftButton);
+    });
+    IPscanRange range = makeRange("127.0.0.", 2, 2);
+    EXPECT_TRUE(editor->init(range));
+    EXPECT_EQ(range.userComment, "Lab");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 5000));
 }
 
 TEST(WindowIPscanningTest, TabGoesThroughTheControlsInTheirOrder) {

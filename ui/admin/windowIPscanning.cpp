@@ -67,7 +67,6 @@ windowIPscanning& windowIPscanning::shared(windowIPscanningSeams seams, QWidget*
     QPointer<windowIPscanning>& existing = sharedEditor();
     if (existing.isNull()) {
         existing = new windowIPscanning(std::move(seams), parent);
-        existing->setAttribute(Qt::WA_DeleteOnClose);
     }
     return *existing;
 }
@@ -139,11 +138,17 @@ bool windowIPscanning::init(IPscanRange& range) {
         if (m_ok) {
             store(range);
         }
-        if (sharedEditor() == this) {
+        // The shared editor goes once its answer is read: deleted on close, a real modal run
+        // would take it away before that.
+        const bool wasShared = sharedEditor() == this;
+        if (wasShared) {
             sharedEditor().clear();
         }
         const bool ok = m_ok;
-        close(); // deletes a shared editor
+        close();
+        if (wasShared) {
+            deleteLater();
+        }
         return ok;
     });
 }

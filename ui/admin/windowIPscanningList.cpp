@@ -66,7 +66,6 @@ windowIPscanningList& windowIPscanningList::shared(windowIPscanningListSeams sea
     QPointer<windowIPscanningList>& existing = sharedList();
     if (existing.isNull()) {
         existing = new windowIPscanningList(std::move(seams), parent);
-        existing->setAttribute(Qt::WA_DeleteOnClose);
     }
     return *existing;
 }
@@ -153,11 +152,17 @@ bool windowIPscanningList::init(QString& listText, qint32& timeout, qint32& maxC
             timeout = IPutilities::decimalValue(m_timeout->text());
             maxConnections = IPutilities::decimalValue(m_maxConnections->text());
         }
-        if (sharedList() == this) {
+        // The shared editor goes once its answer is read: deleted on close, a real modal run
+        // would take it away before that.
+        const bool wasShared = sharedList() == this;
+        if (wasShared) {
             sharedList().clear();
         }
         const bool ok = m_ok;
-        close(); // deletes a shared editor
+        close();
+        if (wasShared) {
+            deleteLater();
+        }
         return ok;
     });
 }
