@@ -3,6 +3,7 @@
 #include "controls/destsListBox.h"
 #include "tests/admin/FakeAdminContext.h"
 #include "tests/node/DirectoryFixture.h"
+#include "tests/support/widgets/solidIcon.h"
 #include "ui/main/TQdestsListBoxHandler.h"
 #include "ui/main/listCells.h"
 
@@ -18,12 +19,6 @@
 namespace pax::testing {
 namespace {
 
-QIcon solid(Qt::GlobalColor color) {
-    QPixmap pixels(8, 8);
-    pixels.fill(color);
-    return QIcon(pixels);
-}
-
 // The local user Oli with Ann and Ben on, Cy off and Hid on but hidden.
 class WindowAdminTest : public DirectoryFixture {
 protected:
@@ -37,7 +32,7 @@ protected:
         see(QStringLiteral("Hid"), QStringLiteral("127.0.0.5"));
         entry(QStringLiteral("Hid"))->setData(QStringLiteral("h"), QStringLiteral("1"));
         context.users = directory.get();
-        context.shown = {solid(Qt::green), solid(Qt::red), solid(Qt::gray)};
+        context.shown = {solidIcon(Qt::green), solidIcon(Qt::red), solidIcon(Qt::gray)};
         window = std::make_unique<WindowAdmin>(context);
     }
 

@@ -1,5 +1,6 @@
 #include "controls/destsListBox.h"
 #include "roster/HVstatusList.h"
+#include "tests/support/widgets/solidIcon.h"
 #include "tests/ui_main/MainWindowsFixture.h"
 #include "ui/main/DestStatusStuff.h"
 #include "ui/main/HVdestsListBoxHandler.h"
@@ -15,12 +16,6 @@
 
 namespace pax::testing {
 namespace {
-
-QIcon solid(Qt::GlobalColor colour) {
-    QPixmap picture(8, 8);
-    picture.fill(colour);
-    return QIcon(picture);
-}
 
 class RecordingCountLine : public rosterCountLine {
 public:
@@ -54,7 +49,7 @@ protected:
                                            QString());
     }
 
-    availabilityPictures pictures{solid(Qt::green), solid(Qt::red), solid(Qt::gray)};
+    availabilityPictures pictures{solidIcon(Qt::green), solidIcon(Qt::red), solidIcon(Qt::gray)};
     destsListBox box;
 };
 
