@@ -19,6 +19,7 @@
 #include "core/randomGetter.h"
 #include "core/reportFailures.h"
 #include "net/TQserver.h"
+#include "net/TQstuff.h"
 #include "node/QtNetworkInformation.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
@@ -286,6 +287,7 @@ app::~app() {
         m_node->close();
     }
     m_node.reset();
+    TQNforgetLog(m_theLog.get());
     if (betaStuff::host() == this) {
         betaStuff::setHost(m_previousReportHost);
     }

@@ -47,6 +47,12 @@ std::shared_ptr<TQserializableFactory> TQNinitializeNetworking(logger* theLog) {
     return TQserializableFactory::registerFactory();
 }
 
+void TQNforgetLog(const logger* theLog) {
+    if (g_log == theLog) {
+        g_log = nullptr;
+    }
+}
+
 void TQNresetNetworking() {
     g_log = nullptr;
     g_badLocalIP = false;

@@ -23,6 +23,8 @@ class TQserializableFactory;
 // their record types.
 std::shared_ptr<TQserializableFactory> TQNinitializeNetworking(logger* theLog);
 void TQNresetNetworking();
+// The owner of theLog lets it go: when it is the one TQNlog writes to, TQNlog writes nowhere.
+void TQNforgetLog(const logger* theLog);
 
 // Writes through the logger handed to TQNinitializeNetworking; nothing before that.
 void TQNlog(qint32 level, const QString& source, const QString& text);
