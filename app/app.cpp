@@ -82,7 +82,7 @@ public:
     bool sortByLastName() const override {
         return m_app.prefs() && m_app.prefs()->get(QStringLiteral("sortlast")).toBoolean();
     }
-    bool optionKeyDown() const override { return m_keyboard.optionKeyDown(); }
+    bool optionKeyDown() const override { return m_keyboard.windowOptionKeyDown(); }
     bool amServer() const override { return m_app.messenger() && m_app.messenger()->amServer(); }
     void sendControlMailToAllDeleteName(const QStringList& names) override {
         if (m_app.messenger()) {
@@ -111,15 +111,13 @@ private:
 };
 
 // The Preferences window's one instance over the program's settings, directory, sound table,
-// Option key and timers. Option is Alt or Shift: many window managers take Alt with a click.
-// Shift is read from the desktop only when the keys are the desktop's (systemKeys), so a
-// keyboard state that tests hold decides alone.
+// Option key and timers.
 class appPrefsWindow : public windowPrefsContext {
 public:
-    appPrefsWindow(app& program, const keyboardState& keyboard, bool systemKeys,
-                   timerDriverFactory timers, std::shared_ptr<const screenSet> screens)
-        : m_app(program), m_keyboard(keyboard), m_systemKeys(systemKeys),
-          m_timers(std::move(timers)), m_screens(std::move(screens)) {}
+    appPrefsWindow(app& program, const keyboardState& keyboard, timerDriverFactory timers,
+                   std::shared_ptr<const screenSet> screens)
+        : m_app(program), m_keyboard(keyboard), m_timers(std::move(timers)),
+          m_screens(std::move(screens)) {}
     ~appPrefsWindow() override { delete m_window; }
 
     // Nothing opens before the settings are open.
@@ -144,11 +142,7 @@ public:
     void playNamedSound(const QString& name, qint32 volume) override {
         m_app.playNamedSound(name, volume);
     }
-    bool optionKeyDown() const override {
-        return m_keyboard.optionKeyDown() ||
-               (m_systemKeys &&
-                QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
-    }
+    bool optionKeyDown() const override { return m_keyboard.windowOptionKeyDown(); }
     timerDriverFactory timers() const override { return m_timers; }
     qint32 currentPrefGroup() const override { return m_app.currentPrefGroup; }
     void setCurrentPrefGroup(qint32 group) override { m_app.currentPrefGroup = group; }
@@ -156,7 +150,6 @@ public:
 private:
     app& m_app;
     const keyboardState& m_keyboard;
-    bool m_systemKeys;
     timerDriverFactory m_timers;
     std::shared_ptr<const screenSet> m_screens;
     QPointer<WindowPrefs> m_window;
@@ -236,10 +229,11 @@ app::app(appEnvironment environment)
     };
     commandWindows.showNetworking =
         networkingCommand(*this, m_environment.showAlert, m_environment.screens);
-    commandWindows.openPreferences =
-        [preferencesWindow = std::make_shared<appPrefsWindow>(
-             *this, *m_environment.keyboard, m_ownKeyboard != nullptr, m_environment.timers,
-             m_environment.screens)](qint32 page) { preferencesWindow->open(page); };
+    commandWindows.openPreferences = [preferencesWindow = std::make_shared<appPrefsWindow>(
+                                          *this, *m_environment.keyboard, m_environment.timers,
+                                          m_environment.screens)](qint32 page) {
+        preferencesWindow->open(page);
+    };
     m_previousReportHost = betaStuff::host();
     betaStuff::setHost(this);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

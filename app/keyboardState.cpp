@@ -12,4 +12,8 @@ bool qtKeyboardState::optionKeyDown() const {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
 }
 
+bool qtKeyboardState::windowOptionKeyDown() const {
+    return QGuiApplication::queryKeyboardModifiers() & (Qt::AltModifier | Qt::ShiftModifier);
+}
+
 } // namespace pax

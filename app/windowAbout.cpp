@@ -91,8 +91,8 @@ windowAbout::windowAbout(const keyboardState& keys, std::shared_ptr<const QImage
     m_theString = kCredits;
     m_theStringLength = QFontMetrics(stripFont(m_strip->font())).horizontalAdvance(m_theString);
     m_x = restartLeft();
-    // Alt decides once, as the window opens.
-    if (keys.optionKeyDown()) {
+    // Option decides once, as the window opens.
+    if (keys.windowOptionKeyDown()) {
         m_timer->setMode(Timer::ModeMultiple);
     }
     if (parent) {
