@@ -279,11 +279,7 @@ void WindowAdmin::setSelectionThingers() {
 }
 
 qint32 WindowAdmin::selectedCount() const {
-    qint32 count = 0;
-    for (int row = 0; row < m_dests->rowCount(); ++row) {
-        count += listCells::isSelected(*m_dests, row) ? 1 : 0;
-    }
-    return count;
+    return qint32(getCurrentDestsSelectionAsList().len());
 }
 
 void WindowAdmin::enableButtons() {

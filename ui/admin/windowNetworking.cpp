@@ -199,10 +199,8 @@ void windowNetworking::doEditIPscanList() {
     QString listText = m_IPscanRangeList;
     qint32 timeout = m_IPscanTimeout;
     qint32 maxConnections = m_IPscanMaxConn;
-    // The editor's one instance for this run, on the stack: a shared one deletes itself on close,
-    // which a real modal run carries out before init has read its rows.
-    windowIPscanningList editor(m_context.scanListSeams(), this);
-    if (!editor.init(listText, timeout, maxConnections)) {
+    if (!windowIPscanningList::shared(m_context.scanListSeams(), this)
+             .init(listText, timeout, maxConnections)) {
         return;
     }
     m_IPscanRangeList = listText;
