@@ -14,23 +14,12 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QSlider>
 
 namespace pax {
 
 namespace {
-
-// Set for the lifetime of the scope, also when it is left by an exception.
-class flagScope {
-public:
-    explicit flagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~flagScope() { m_flag = false; }
-    flagScope(const flagScope&) = delete;
-    flagScope& operator=(const flagScope&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 QLabel* makeLabel(QWidget& page, const QString& text, Qt::Alignment alignment) {
     auto* label = new QLabel(text, &page);
@@ -105,7 +94,7 @@ void WindowPrefs::fillPersonPopup() {
 }
 
 void WindowPrefs::setup(const hash& settings) {
-    const flagScope setting(inSetup);
+    const QScopedValueRollback<bool> setting(inSetup, true);
     loadNotifyRecords(settings);
     notification_pop->setCurrentIndex(notification_pop->count() > 0 ? 0 : -1);
     setupNotification();
@@ -168,7 +157,7 @@ void WindowPrefs::sortDests_chk_Action() {
 }
 
 void WindowPrefs::setupNotification() {
-    const flagScope showing(settingUpNotification);
+    const QScopedValueRollback<bool> showing(settingUpNotification, true);
     // No person, no record: a key for nobody is never written.
     if (notification_pop->currentIndex() < 0) {
         return;
