@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pax::dateUtilities {
 
@@ -37,6 +38,22 @@ QString dateToString(double seconds, bool longForm, const Clock& clock) {
     const QDateTime moment = localMoment(now ? clock.utcSeconds() : qint64(whole));
     const QString date = longForm ? longDate(moment) : shortDate(moment);
     return date + QLatin1Char(' ') + longTime(moment);
+}
+
+std::optional<qint64> secondsFromDigits(const QString& text) {
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    constexpr qint64 kLargest = std::numeric_limits<qint64>::max();
+    qint64 seconds = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+        const int digit = c.unicode() - u'0';
+        seconds = seconds > (kLargest - digit) / 10 ? kLargest : seconds * 10 + digit;
+    }
+    return seconds;
 }
 
 } // namespace pax::dateUtilities

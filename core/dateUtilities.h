@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace pax::dateUtilities {
 
 // A moment given as whole UTC seconds since the Unix epoch, in local time.
@@ -19,5 +21,10 @@ QString longTime(const QDateTime& moment);
 // seconds are UTC seconds since the Unix epoch; 0 (or a value that is not finite) means the
 // clock's now.
 QString dateToString(double seconds, bool longForm, const Clock& clock = SystemClock::instance());
+
+// Whole UTC seconds from a date as peers write it: decimal digits only (leading zeros allowed), no
+// sign, no space; nothing for the empty text or any other. A value too large for the count reads
+// as the largest one.
+std::optional<qint64> secondsFromDigits(const QString& text);
 
 } // namespace pax::dateUtilities

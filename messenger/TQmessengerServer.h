@@ -201,7 +201,9 @@ protected:
     virtual QString relayMessage(TQmessage& message, const QString& onwardText);
     virtual bool handleMessageTypes(TQmessage& message, const QString& type, QString& result);
     virtual QString handleControlMail(TQmessage& message, const QString& kind);
-    // The steps of a name-list merge, for the roster layer to take over.
+    // The steps of a name-list merge, for the roster layer to take over. A listed user is first
+    // checked: a refusal text leaves him out of the merge (the entry may be brought into shape).
+    virtual QString listedEntryRefusal(TQdestination& incoming);
     virtual void handleControlMailNameListSettingsNewDest(const QString& name, TQdestination& entry,
                                                           const TQdestination& incoming,
                                                           const QString& sender,

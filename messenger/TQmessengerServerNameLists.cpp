@@ -50,14 +50,28 @@ struct TQmessengerServer::NameListTally {
     qsizetype unusable = 0;
     QString firstUnusable;
     qsizetype overLimit = 0;
+    qsizetype refused = 0;
+    QString firstRefused;
 
     void noteUnusable(const QString& name) {
         if (unusable++ == 0) {
             firstUnusable = name;
         }
     }
+    void noteRefused(const QString& name, const QString& why) {
+        if (refused++ == 0) {
+            firstRefused = stringUtilities::escapeForLog(name) + QStringLiteral("\": ") + why;
+        }
+    }
     void log(const QString& sender) const {
         const QString from = stringUtilities::escapeForLog(sender);
+        if (refused > 0) {
+            TQNlog(3, kSource,
+                   QStringLiteral("Skipped %1 entries of the name list from %2 whose roster data "
+                                  "cannot be taken (the first: \"%3)")
+                       .arg(refused)
+                       .arg(from, firstRefused));
+        }
         if (unusable > 0) {
             TQNlog(3, kSource,
                    QStringLiteral("Skipped %1 entries of the name list from %2 whose name cannot "
@@ -142,6 +156,10 @@ bool TQmessengerServer::mergeNameList(TQdestinationList& directory, const aHash&
             tally.noteUnusable(name);
             continue;
         }
+        if (const QString refusal = listedEntryRefusal(*incoming); !refusal.isEmpty()) {
+            tally.noteRefused(name, refusal);
+            continue;
+        }
         if (directory.len() >= kMaxListedUsers && !directory.defined(name)) {
             ++tally.overLimit;
             continue;
@@ -160,6 +178,10 @@ bool TQmessengerServer::mergeNameList(TQdestinationList& directory, const aHash&
         }
     }
     return changed;
+}
+
+QString TQmessengerServer::listedEntryRefusal(TQdestination& /*incoming*/) {
+    return QString();
 }
 
 void TQmessengerServer::handleControlMailNameListSettingsNewDest(const QString& name,

@@ -8,6 +8,7 @@
 #include "node/TQdestination.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
+#include "roster/fullUpdateCoalescer.h"
 #include "roster/nameListPushTimer.h"
 #include "roster/rosterData.h"
 
@@ -43,6 +44,8 @@ PXTmessenger::PXTmessenger(const QString& dataFolder, TQnode& node, TQmessengerC
                         rebuildNotice) {
     reportFailures(QStringLiteral("TQmessengerServer:constructor"), [this] {
         myNameListPushTimer = std::make_unique<nameListPushTimer>(*this);
+        myFullUpdates = std::make_unique<fullUpdateCoalescer>(
+            [this] { sendControlMailUpdateSettingByName(QString()); }, timerDrivers());
         loggingLevelMessages = 5;
     });
 }

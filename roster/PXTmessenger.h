@@ -11,6 +11,7 @@ namespace pax {
 
 class HVstatusList;
 class TQdestination;
+class fullUpdateCoalescer;
 class nameListPushTimer;
 class rosterNotifier;
 
@@ -44,7 +45,8 @@ public:
 
     // --- scan ends, refreshes and pushes -----------------------------------------------------
     // After the server layer's step, a refresh for a newly seen user sends the local user's full
-    // update to everybody available; a refresh of the whole directory sends nothing more.
+    // update to everybody available, gathered with others that come soon after; a refresh of the
+    // whole directory sends nothing more.
     void destinationStatusRefresh(TQdestinationList& directory, const QString& name) override;
     // A client asks the servers it has seen for their lists to merge, or else one user it has
     // seen, drawn at random; a server asks the other servers and pushes its directory. Both then
@@ -74,6 +76,8 @@ public:
 
     // The 60-second push timer, running for the messenger's whole life.
     std::unique_ptr<nameListPushTimer> myNameListPushTimer;
+    // Gathers the local user's full updates that newly seen users ask for.
+    std::unique_ptr<fullUpdateCoalescer> myFullUpdates;
 
 protected:
     friend class TQmessenger;
@@ -105,9 +109,17 @@ protected:
     // Set while a control mail is handled when a notification asks for the user's attention.
     bool doIcon = false;
 
+    // A listed user whose roster data is no text a peer may send (a NUL, too long, a date that is
+    // not digits) is left out; a date too far ahead is brought back to a moment from now.
+    QString listedEntryRefusal(TQdestination& incoming) override;
+
 private:
-    // Applies a "settingsByName" about the known user name; whether the directory changed.
-    bool applyRosterUpdate(TQmessage& message, const QString& name);
+    // Why the roster fields of a "settingsByName" cannot be taken ("" when they can); date is
+    // then the checked date.
+    QString rosterUpdateRefusal(const TQmessage& message, QString& date) const;
+    // Applies a "settingsByName" about the known user name with its checked date; whether the
+    // directory changed.
+    bool applyRosterUpdate(TQmessage& message, const QString& name, const QString& date);
     void takeNewerStatus(const QString& name, const TQdestination& entry,
                          const TQdestination& incoming, bool& changed);
     void takeListedDetails(const QString& name, TQdestination& entry, const TQdestination& incoming,

@@ -7,6 +7,7 @@
 #include "net/TQstuff.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
+#include "roster/fullUpdateCoalescer.h"
 
 #include <QScopeGuard>
 
@@ -30,7 +31,7 @@ void PXTmessenger::destinationStatusRefresh(TQdestinationList& directory, const 
                stringUtilities::escapeForLog(name);
     };
     TQNhandlePeerInput(QStringLiteral("PXTmessenger"), what, false, [&] {
-        sendControlMailUpdateSettingByName(QString());
+        myFullUpdates->request();
         return true;
     });
 }

@@ -4,10 +4,13 @@
 #include "core/list.h"
 #include "core/listUtilities.h"
 #include "core/reportFailures.h"
+#include "core/stringUtilities.h"
 #include "net/TQmessage.h"
+#include "net/TQstuff.h"
 #include "node/TQdestination.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
+#include "roster/fullUpdateCoalescer.h"
 #include "roster/rosterData.h"
 #include "roster/rosterNotifier.h"
 #include "settings/notifyParams.h"
@@ -30,7 +33,60 @@ QString field(const TQmessage& message, const char* key) {
 const QString* const kRuleKeys[] = {&rosterKeys::choices, &rosterKeys::noProxy,
                                     &rosterKeys::newUsers};
 
+// The roster fields of a "settingsByName" with the roster keys whose bounds they keep.
+const std::pair<const char*, const QString*> kUpdateFields[] = {
+    {"PXTstatus", &rosterKeys::status},          {"PXTnotes", &rosterKeys::notes},
+    {"PXTstatusNotesDate", &rosterKeys::date},   {"PXTstatusChoices", &rosterKeys::choices},
+    {"PXTDoNotProxyList", &rosterKeys::noProxy}, {"PXTnewUsersNoProxy", &rosterKeys::newUsers}};
+
+// The roster keys a name list carries for a user, each checked before anything is taken.
+const QString* const kListedKeys[] = {&rosterKeys::status, &rosterKeys::notes, &rosterKeys::choices,
+                                      &rosterKeys::noProxy, &rosterKeys::newUsers};
+
 } // namespace
+
+// Every roster field is absent or a text within its bound, without NUL, and the date is digits
+// (taken as at most a moment ahead of now): otherwise nothing of the mail is taken. date is the
+// checked date.
+QString PXTmessenger::rosterUpdateRefusal(const TQmessage& message, QString& date) const {
+    for (const auto& [mailField, key] : kUpdateFields) {
+        const Variant value = message.get(QString::fromLatin1(mailField));
+        if (!value.isNil() && !value.isText()) {
+            return QString::fromLatin1(mailField) + QStringLiteral(" is not a text");
+        }
+        if (const QString refusal = rosterValueRefusal(*key, value.toText()); !refusal.isEmpty()) {
+            return QString::fromLatin1(mailField) + QStringLiteral(" holds ") + refusal;
+        }
+    }
+    const std::optional<QString> checked =
+        checkedRosterDate(field(message, "PXTstatusNotesDate"), clock().utcSeconds());
+    if (!checked) {
+        return QStringLiteral("PXTstatusNotesDate is not decimal digits");
+    }
+    date = *checked;
+    return QString();
+}
+
+QString PXTmessenger::listedEntryRefusal(TQdestination& incoming) {
+    for (const QString* key : kListedKeys) {
+        if (const QString refusal = rosterValueRefusal(*key, incoming.getData(*key));
+            !refusal.isEmpty()) {
+            return *key + QStringLiteral(" holds ") + refusal;
+        }
+    }
+    if (!incoming.hasDataMap()) {
+        return QString();
+    }
+    const std::optional<QString> date =
+        checkedRosterDate(incoming.getData(rosterKeys::date), clock().utcSeconds());
+    if (!date) {
+        return rosterKeys::date + QStringLiteral(" is not decimal digits");
+    }
+    if (incoming.data()->hasKey(rosterKeys::date)) {
+        incoming.setData(rosterKeys::date, *date);
+    }
+    return QString();
+}
 
 QString PXTmessenger::handleControlMail(TQmessage& message, const QString& kind) {
     return reportFailures(QStringLiteral("PXTmessenger:handleControlMail"), QString(), [&] {
@@ -74,14 +130,22 @@ void PXTmessenger::handleControlMailUpdateSettingByName(TQmessage& message) {
     reportFailures(QStringLiteral("PXTmessenger:handleControlMailUpdateSettingByName"), [&] {
         const QString name = field(message, "PXTname");
         bool changed = false;
-        if (!usableNames({name}, QStringLiteral("a roster update")).isEmpty()) {
-            changed = applyRosterUpdate(message, name);
+        QString date;
+        const QString refusal = rosterUpdateRefusal(message, date);
+        if (!refusal.isEmpty()) {
+            TQNlog(3, QStringLiteral("PXTmessenger"),
+                   QStringLiteral("Refused a roster update for ") +
+                       stringUtilities::escapeForLog(name) + QStringLiteral(" from ") +
+                       stringUtilities::escapeForLog(field(message, "from")) +
+                       QStringLiteral(": ") + refusal);
+        } else if (!usableNames({name}, QStringLiteral("a roster update")).isEmpty()) {
+            changed = applyRosterUpdate(message, name, date);
         }
         handleControlMailNameListSettingsCleanup(changed, field(message, "from"), false, false);
     });
 }
 
-bool PXTmessenger::applyRosterUpdate(TQmessage& message, const QString& name) {
+bool PXTmessenger::applyRosterUpdate(TQmessage& message, const QString& name, const QString& date) {
     TQdestinationList* directory = m_node.destinationList();
     const auto entry = directory ? directory->destination(name) : nullptr;
     if (!entry) {
@@ -90,7 +154,6 @@ bool PXTmessenger::applyRosterUpdate(TQmessage& message, const QString& name) {
     const QString sender = field(message, "from");
     const QString orig = field(message, "orig");
     const QString author = orig.isEmpty() ? sender : orig;
-    const QString date = field(message, "PXTstatusNotesDate");
     const QString status = field(message, "PXTstatus");
     // The local user's rules are his own, so his entry never takes first data from a peer.
     if (!entry->hasDataMap() && !textEquals(name, m_node.myname())) {
@@ -189,7 +252,7 @@ void PXTmessenger::setUpNewDest(TQdestination& entry, const QString& date, const
         mine.append(name);
         directory->changeDataNoRefreshSave(me, rosterKeys::noProxy,
                                            listUtilities::joinList(mine, kSeparator), QString());
-        sendControlMailUpdateSettingByName(QString());
+        myFullUpdates->request();
     });
 }
 

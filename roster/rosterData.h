@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace pax {
 
 // The roster values of a user, texts in the data map of his directory entry. An absent key
@@ -20,6 +22,22 @@ inline const QString hidden = QStringLiteral("h");    // "1": hidden in the loca
 
 // A roster date ("+d"): whole UTC seconds as plain decimal digits, no sign, no leading zeros.
 QString rosterDateText(qint64 utcSeconds);
+// What a peer may put into roster values. A date may lie ahead of this node's clock by
+// maxDateLeadSeconds at most, so a forged date cannot freeze a user's status for good.
+namespace rosterLimits {
+inline constexpr qsizetype maxStatus = 1000;    // a status, and the new-users rule
+inline constexpr qsizetype maxText = 32 * 1024; // a note, the choices, the do-not-proxy list
+inline constexpr qint64 maxDateLeadSeconds = 300;
+} // namespace rosterLimits
+
+// A roster date from a peer, checked against now (UTC seconds): "" stays "" (no date); decimal
+// digits give the date, written anew and taken as now + maxDateLeadSeconds at most; any other
+// text gives nothing.
+std::optional<QString> checkedRosterDate(const QString& date, qint64 now);
+// Why a roster value from a peer, held under key, cannot be taken: a NUL, or more characters than
+// its bound; "" when it can.
+QString rosterValueRefusal(const QString& key, const QString& value);
+
 // Whether candidate is strictly later than current. Roster dates compare as texts, never as
 // numbers, as every peer compares them: "9" is later than "10", and "" is earlier than any date.
 bool isLaterRosterDate(const QString& candidate, const QString& current);

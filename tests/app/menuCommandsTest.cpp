@@ -189,6 +189,8 @@ protected:
     NameCommandWithPeer() {
         VKnetworking(dataFolder()).setSave(QStringLiteral("useEncryption"), Variant(false));
         names.name = QStringLiteral("ann");
+        // Peers take dates at most a few minutes ahead of their own clocks.
+        bob.context.fakeClock.setUtcSeconds(clock.utcSeconds());
     }
     void meet() {
         program->node()->destinationList()->addTCPIP(

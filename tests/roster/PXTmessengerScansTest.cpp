@@ -1,5 +1,6 @@
 #include "node/TQdestinationList.h"
 #include "roster/PXTmessenger.h"
+#include "roster/fullUpdateCoalescer.h"
 #include "tests/messenger/MessengerFixture.h"
 #include "tests/support/ManualTimers.h"
 
@@ -58,7 +59,13 @@ protected:
         add(QStringLiteral("Sam"), QStringLiteral("s"), true);
         add(QStringLiteral("Dee"), QString(), false);
         add(QStringLiteral("Tim"), QStringLiteral("s"), false);
+        endUpdateRound();
         roster->taken(); // what meeting them made
+    }
+    // The window of the gathered full updates ends, with what it gathered, and a quiet one after.
+    void endUpdateRound() {
+        timers.fireArmed(fullUpdateCoalescer::windowMilliseconds);
+        timers.fireArmed(fullUpdateCoalescer::windowMilliseconds);
     }
     void setAvailable(const QStringList& names, bool available) {
         for (const QString& name : names) {
@@ -130,6 +137,7 @@ TEST_F(RosterScansTest, OnlyARefreshForANewUserSendsTheFullUpdate) {
     EXPECT_EQ(roster->taken(), QStringList{"update"});
     see(QStringLiteral("Eve"), QStringLiteral("127.0.0.5")); // known now
     directory().refreshStatusClients(QString());
+    endUpdateRound();
     EXPECT_TRUE(roster->taken().isEmpty());
 
     // A server's own steps come first: a new server is asked for its list, a server node pushes.
@@ -137,6 +145,19 @@ TEST_F(RosterScansTest, OnlyARefreshForANewUserSendsTheFullUpdate) {
     directory().addTCPIP(QStringLiteral("Una"), QStringLiteral("127.0.0.6"), true, QString(),
                          QString(), QStringLiteral("s"), true);
     EXPECT_EQ(roster->taken(), (QStringList{"ask Una", "push but Una", "update"}));
+}
+
+TEST_F(RosterScansTest, ABurstOfNewUsersCostsOneFullUpdateNowAndOneAtTheWindowsEnd) {
+    for (int i = 0; i < 200; ++i) {
+        see(QStringLiteral("New %1").arg(i), QStringLiteral("127.0.1.%1").arg(i));
+    }
+    EXPECT_EQ(roster->taken(), QStringList{"update"});
+    timers.fireArmed(fullUpdateCoalescer::windowMilliseconds);
+    EXPECT_EQ(roster->taken(), QStringList{"update"}) << "the others, gathered";
+    timers.fireArmed(fullUpdateCoalescer::windowMilliseconds);
+    EXPECT_TRUE(roster->taken().isEmpty()) << "a quiet window ends the round";
+    see(QStringLiteral("Zed"), QStringLiteral("127.0.0.9"));
+    EXPECT_EQ(roster->taken(), QStringList{"update"}) << "the next new user is told at once";
 }
 
 TEST_F(RosterScansTest, ThePeriodicPushGoesFromAServerOrWhileNoServerIsKnown) {

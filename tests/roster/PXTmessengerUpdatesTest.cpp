@@ -5,6 +5,7 @@
 #include "node/TQdestination.h"
 #include "node/TQdestinationList.h"
 #include "roster/PXTmessenger.h"
+#include "roster/fullUpdateCoalescer.h"
 #include "roster/rosterData.h"
 #include "roster/rosterNotifier.h"
 #include "settings/notifyParams.h"
@@ -239,6 +240,50 @@ TEST_F(RosterUpdatesTest, AStatusIsTakenWhenLaterAsTextAndItsAuthorMaySetIt) {
     EXPECT_TRUE(roster->pushes.isEmpty()) << "a client pushes nothing";
 }
 
+// A value no peer of ours writes is refused whole: nothing of the mail is taken, and the refusal
+// is logged; a date far ahead is taken as a moment from now, so it cannot freeze the status.
+TEST_F(RosterUpdatesTest, AnUpdateWithABadDateOrValueIsRefusedWholeAndAFarDateIsBroughtBack) {
+    const QString ben = QStringLiteral("Ben");
+    const struct {
+        const char* what;
+        const char* field;
+        Variant value;
+    } cases[] = {
+        {"a date of letters", "PXTstatusNotesDate", QStringLiteral("abc")},
+        {"a signed date", "PXTstatusNotesDate", QStringLiteral("+1700000001")},
+        {"a date as a number", "PXTstatusNotesDate", Variant(1700000001.0)},
+        {"a status as a number", "PXTstatus", Variant(qint32(7))},
+        {"a note as a colour", "PXTnotes", Variant(Color{1, 2, 3})},
+        {"choices as an object", "PXTstatusChoices", Variant(std::make_shared<TQdestination>())},
+        {"a NUL in the status", "PXTstatus", QStringLiteral("O") + QChar(0) + QStringLiteral("ut")},
+        {"a status too long", "PXTstatus", QString(rosterLimits::maxStatus + 1, u's')},
+        {"a note too long", "PXTnotes", QString(rosterLimits::maxText + 1, u'n')},
+        {"a list too long", "PXTDoNotProxyList", QString(rosterLimits::maxText + 1, u'p')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto mail = update(ben, ben, ben, QStringLiteral("1700000001"), QStringLiteral("Out"),
+                           QStringLiteral("away"), QStringList{"A;B", "", "0"});
+        mail->set(QString::fromLatin1(c.field), c.value);
+        EXPECT_EQ(receive(*mail), "");
+        EXPECT_EQ(data(ben, rosterKeys::status), "In");
+        EXPECT_EQ(data(ben, rosterKeys::date), "1700000000");
+        EXPECT_EQ(data(ben, rosterKeys::choices), "In;Out");
+        EXPECT_EQ(saves(), 0);
+        EXPECT_TRUE(
+            net.text().contains(QStringLiteral("Refused a roster update for Ben from Ben: ") +
+                                QString::fromLatin1(c.field)));
+    }
+    EXPECT_EQ(receive(*update(ben, ben, ben, QStringLiteral("9999999999"), QStringLiteral("Out"),
+                              QString(rosterLimits::maxText, u'n'))),
+              "");
+    EXPECT_EQ(data(ben, rosterKeys::status), "Out") << "a note at its bound is taken";
+    EXPECT_EQ(data(ben, rosterKeys::date), QString::number(now() + 300));
+    context.fakeClock.advanceSeconds(301);
+    receive(*update(ben, ben, ben, QString::number(now()), QStringLiteral("Back")));
+    EXPECT_EQ(data(ben, rosterKeys::status), "Back") << "the status is not frozen";
+}
+
 TEST_F(RosterUpdatesTest, AServerPushesAnAppliedUpdateToAllButItsSender) {
     node->myFlagsSet(QStringLiteral("s"));
     receive(*update(QStringLiteral("Ben"), QStringLiteral("Ben"), QStringLiteral("Ben"),
@@ -285,6 +330,9 @@ TEST_F(RosterUpdatesTest, AUsersFirstDataIsTakenWhoeverSentItWithBothNewUsersRul
         SCOPED_TRACE(c.what);
         directory().deleteKey(QStringLiteral("Dan"));
         see(QStringLiteral("Dan"), QStringLiteral("127.0.0.4"));
+        // The round of full updates his sighting began ends, so his first data may start one.
+        timers.fireArmed(fullUpdateCoalescer::windowMilliseconds);
+        timers.fireArmed(fullUpdateCoalescer::windowMilliseconds);
         ASSERT_FALSE(entry(QStringLiteral("Dan"))->hasDataMap());
         setRoster(QStringLiteral("Oli"),
                   {{&rosterKeys::newUsers, c.oliRule}, {&rosterKeys::noProxy, c.oliList}});
@@ -431,6 +479,26 @@ TEST_F(RosterUpdatesTest, AListedStatusIsTakenWhenItsDateIsLaterAsText) {
         EXPECT_EQ(data(QStringLiteral("Ben"), rosterKeys::notes), c.taken ? "gone" : "");
         EXPECT_EQ(refreshed(), c.taken);
     }
+}
+
+TEST_F(RosterUpdatesTest, AListedUserWithBadRosterDataIsLeftOutAndAFarDateBroughtBack) {
+    const auto withNul =
+        listed(QStringLiteral("Dan"), {{&rosterKeys::status, "Gone"}, {&rosterKeys::date, "1"}});
+    withNul->setData(rosterKeys::notes, QStringLiteral("x") + QChar(0) + QStringLiteral("y"));
+    receive(*nameList(
+        QStringLiteral("Sam"),
+        {listed(QStringLiteral("Ben"), {{&rosterKeys::status, "Out"}, {&rosterKeys::date, "17x"}}),
+         listed(QStringLiteral("Cal"),
+                {{&rosterKeys::status, "Out"}, {&rosterKeys::date, "99999999999999999999999"}}),
+         withNul,
+         listed(QStringLiteral("Eve"), {{&rosterKeys::status, "Out"}, {&rosterKeys::date, "1"}})}));
+    EXPECT_EQ(data(QStringLiteral("Ben"), rosterKeys::status), "In");
+    EXPECT_EQ(data(QStringLiteral("Cal"), rosterKeys::status), "Out");
+    EXPECT_EQ(data(QStringLiteral("Cal"), rosterKeys::date), QString::number(now() + 300));
+    EXPECT_FALSE(entry(QStringLiteral("Dan")));
+    EXPECT_EQ(data(QStringLiteral("Eve"), rosterKeys::status), "Out");
+    EXPECT_TRUE(net.text().contains("Skipped 2 entries of the name list from Sam whose roster "
+                                    "data cannot be taken"));
 }
 
 TEST_F(RosterUpdatesTest, AListTakesAvailabilityDetailsAndRulesOnlyFromAFresherSighting) {

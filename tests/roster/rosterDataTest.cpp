@@ -28,5 +28,39 @@ TEST(rosterData, DatesAreDigitsAndCompareAsTexts) {
     }
 }
 
+TEST(rosterData, DatesAndValuesFromPeersAreChecked) {
+    const qint64 now = 1700000000;
+    const struct {
+        const char* date;
+        std::optional<QString> checked;
+    } dates[] = {
+        {"", QString()},
+        {"1700000000", QStringLiteral("1700000000")},
+        {"0001700000000", QStringLiteral("1700000000")},
+        {"1700000300", QStringLiteral("1700000300")},
+        {"1700000301", QStringLiteral("1700000300")},
+        {"99999999999999999999999999", QStringLiteral("1700000300")},
+        {"0", QString()},
+        {"abc", std::nullopt},
+        {"-5", std::nullopt},
+        {" 17", std::nullopt},
+        {"17.5", std::nullopt},
+    };
+    for (const auto& c : dates) {
+        EXPECT_EQ(checkedRosterDate(QString::fromLatin1(c.date), now), c.checked) << c.date;
+    }
+
+    EXPECT_EQ(rosterValueRefusal(rosterKeys::status, QString(1000, u's')), "");
+    EXPECT_EQ(rosterValueRefusal(rosterKeys::status, QString(1001, u's')),
+              "more than 1000 characters");
+    EXPECT_EQ(rosterValueRefusal(rosterKeys::newUsers, QString(1001, u'1')),
+              "more than 1000 characters");
+    EXPECT_EQ(rosterValueRefusal(rosterKeys::notes, QString(32768, u'n')), "");
+    EXPECT_EQ(rosterValueRefusal(rosterKeys::notes, QString(32769, u'n')),
+              "more than 32768 characters");
+    EXPECT_EQ(rosterValueRefusal(rosterKeys::choices, QStringLiteral("In") + QChar(0)),
+              "a NUL character");
+}
+
 } // namespace
 } // namespace pax

@@ -36,6 +36,14 @@ public:
     }
     Driver& at(std::size_t index) { return *m_drivers.at(index); }
     std::size_t count() const { return m_drivers.size(); }
+    // Fires every driver armed with the period, as when that time has passed.
+    void fireArmed(int periodMs) {
+        for (const auto& driver : std::vector(m_drivers)) {
+            if (driver->armed && driver->periodMs == periodMs) {
+                driver->fire();
+            }
+        }
+    }
 
 private:
     class Handle : public timerDriver {

@@ -1,0 +1,36 @@
+#include "roster/fullUpdateCoalescer.h"
+
+#include "core/reportFailures.h"
+
+namespace pax {
+
+fullUpdateCoalescer::fullUpdateCoalescer(std::function<void()> send,
+                                         const timerDriverFactory& makeDriver)
+    : Timer(makeDriver), m_send(std::move(send)) {
+    setPeriod(windowMilliseconds);
+}
+
+void fullUpdateCoalescer::request() {
+    if (mode() != ModeOff) {
+        m_pending = true;
+        return;
+    }
+    sendNow();
+}
+
+void fullUpdateCoalescer::Event_Action() {
+    // Runs on the event loop, which no exception may cross.
+    reportFailures(QStringLiteral("fullUpdateCoalescer:Event_Action"), [this] {
+        if (m_pending) {
+            sendNow();
+        }
+    });
+}
+
+void fullUpdateCoalescer::sendNow() {
+    m_pending = false;
+    setMode(ModeSingle);
+    m_send();
+}
+
+} // namespace pax
