@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,10 @@ TEST_F(DestsListBoxHandlerTest, RefillKeepsSelectionsByNameAndDropsHiddenOnes) {
     auto handler = makePlain();
     handler->setCurrentSelections("carl;Dee Adams;Bob Jones");
     hide("Bob Jones");
-    directory->refreshStatusClients("Ann Smith"); // the name is ignored: a full refill
+    directory->refreshStatusClients("Ann Smith"); // a new user: a full refill, a moment later
+    directory->refreshStatusClients("carl");
+    EXPECT_TRUE(names().contains("Bob Jones"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !names().contains("Bob Jones"); }));
     EXPECT_EQ(names(), QStringList({"Ann Smith", "carl", "Dee Adams"}));
     EXPECT_EQ(handler->getCurrentSelections(), "carl;Dee Adams");
     handler->setSortByLastName(true);

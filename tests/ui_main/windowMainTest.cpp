@@ -139,6 +139,8 @@ TEST_F(WindowMainTest, FollowsTheDirectoryAndStopsWhenDetached) {
     see("Ann", "127.0.0.3");
     auto window = make();
     see("Dan", "127.0.0.5");
+    // A new user's row comes once the loop turns, together with any others seen meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names(*window).size() == 2; }));
     EXPECT_EQ(names(*window), QStringList({"Ann", "Dan"}));
     directory->setUnavailable("Ann");
     EXPECT_EQ(window->status_txt()->text(), "2 users (1 online)");

@@ -33,7 +33,12 @@ TQdestsListBoxHandler::TQdestsListBoxHandler(destsListBox& list, TQdestinationLi
                                              bool showOnOff, bool sortByLastName,
                                              availabilityPictures pictures)
     : theList(list), directory(directory), showOnOff(showOnOff), sortByLastName(sortByLastName),
-      pictures(std::move(pictures)) {}
+      pictures(std::move(pictures)) {
+    m_refillSoon.setSingleShot(true);
+    m_refillSoon.setInterval(0);
+    QObject::connect(&m_refillSoon, &QTimer::timeout,
+                     [this] { destinationStatusRefresh(this->directory, QString()); });
+}
 
 TQdestsListBoxHandler::~TQdestsListBoxHandler() = default;
 
@@ -46,9 +51,15 @@ void TQdestsListBoxHandler::setUp() {
 
 void TQdestsListBoxHandler::cleanup() {
     m_registration.reset();
+    m_refillSoon.stop();
 }
 
-void TQdestsListBoxHandler::destinationStatusRefresh(TQdestinationList& from, const QString&) {
+void TQdestsListBoxHandler::destinationStatusRefresh(TQdestinationList& from, const QString& name) {
+    if (!name.isEmpty()) {
+        m_refillSoon.start();
+        return;
+    }
+    m_refillSoon.stop();
     reportFailures(QStringLiteral("TQdestsListBoxHandler:destinationStatusRefresh"),
                    [&] { refill(from); });
 }

@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -48,7 +49,8 @@ public:
     // Stops hearing from the directory; the rows stay and can still be read and selected.
     void cleanup();
 
-    // A full refill, whatever the name.
+    // A full refill; for a refresh naming a newly seen user, once the event loop turns, so that
+    // users seen together (a burst of them) cost one refill, not one each.
     void destinationStatusRefresh(TQdestinationList& directory, const QString& name) override;
     // The picture and the tag of the first row with the name, then the list's statusChange;
     // a name without a row changes nothing.
@@ -105,6 +107,7 @@ private:
     QString myname() const;
 
     Registration m_registration;
+    QTimer m_refillSoon; // single shot: the refill that refreshes naming new users wait for
 };
 
 } // namespace pax
