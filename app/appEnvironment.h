@@ -68,6 +68,9 @@ struct appEnvironment {
     QString systemSoundsFolder;
     // Whether the movie component is installed; null: it is not.
     const movieComponentInfo* movies = nullptr;
+    // The process's limit of open files, which bounds the node's connections; 0: no bound of its
+    // own, the connections' defaults.
+    quint64 openFileLimit = 0;
 };
 
 } // namespace pax

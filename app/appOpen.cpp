@@ -17,6 +17,7 @@
 #include "core/randomGetter.h"
 #include "core/reportFailures.h"
 #include "net/TQencryptionStandard.h"
+#include "net/TQsendSlots.h"
 #include "net/TQserver.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
@@ -260,6 +261,12 @@ void app::openNode() {
     m_server =
         TQserver::create(params.port, *m_node, networkSetting(*m_networking, "useUDPscan"),
                          networkSetting(*m_networking, "useRendezvous"), *m_serverFactory, *this);
+    // Connections never take the descriptors the toolkit needs: running out of them kills more
+    // than a connection.
+    if (m_environment.openFileLimit > 0) {
+        m_node->sendSlots().setLimits(TQsendLimits::within(m_environment.openFileLimit));
+        m_server->setReceiveOptions(TQreceiveOptions::within(m_environment.openFileLimit));
+    }
     m_scanSide = std::make_unique<TQserverScanSide>(*m_server);
 }
 

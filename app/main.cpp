@@ -5,6 +5,7 @@
 #include "app/appQApplication.h"
 #include "app/boundNetworkInformation.h"
 #include "app/quitSignals.h"
+#include "platform/openFileLimit.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -39,6 +40,9 @@ bool readStartOptions(const QStringList& arguments, pax::appEnvironment& environ
 } // namespace
 
 int main(int argc, char** argv) {
+    // Every peer connection is a file descriptor: a node under load runs out of them as late as
+    // the system lets it.
+    const quint64 openFileLimit = pax::raiseOpenFileLimit();
     pax::appQApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Paxtell"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PAXTELL_VERSION_TEXT));
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     pax::appEnvironment environment;
+    environment.openFileLimit = openFileLimit;
     if (!readStartOptions(QCoreApplication::arguments(), environment)) {
         return 2;
     }

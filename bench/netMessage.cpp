@@ -6,8 +6,10 @@
 #include "net/TQbodyParser.h"
 #include "net/TQencryptionHeader.h"
 #include "net/TQencryptionStandard.h"
+#include "net/TQfreshMessages.h"
 #include "net/TQmessage.h"
 #include "net/TQnodeServices.h"
+#include "net/TQsendSlots.h"
 #include "net/TQstuff.h"
 
 #include <benchmark/benchmark.h>
@@ -26,9 +28,15 @@ public:
     void setCrypter(std::shared_ptr<TQencryption>) override {}
     TQnodeClient* nodeClient() const override { return nullptr; }
     std::shared_ptr<TQconnQueue> sendQ() const override { return nullptr; }
+    TQsendSlots& sendSlots() const override { return m_slots; }
+    TQfreshMessages& freshMessages() const override { return m_fresh; }
     TQdirectory* destinations() const override { return nullptr; }
     void handleMessage(TQreceiveConn&, const std::shared_ptr<TQmessage>&) override {}
     const Clock& clock() const override { return SystemClock::instance(); }
+
+private:
+    mutable TQsendSlots m_slots;
+    mutable TQfreshMessages m_fresh;
 };
 
 std::shared_ptr<TQmessage> statusMessage() {

@@ -89,9 +89,13 @@ bool listsSimilar(const list& a, const list& b) {
     if (a.len() != b.len()) {
         return false;
     }
-    const qsizetype count = a.len();
-    for (qsizetype i = 0; i < count; ++i) {
-        if (!inStringList(a.get(i).toText(), b)) {
+    // One pass over each: the lists of a message's recipients may be long.
+    QSet<QString> inB;
+    for (qsizetype i = 0; i < b.len(); ++i) {
+        inB.insert(foldedKey(b.get(i).toText()));
+    }
+    for (qsizetype i = 0; i < a.len(); ++i) {
+        if (!inB.contains(foldedKey(a.get(i).toText()))) {
             return false;
         }
     }

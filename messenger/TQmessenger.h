@@ -115,6 +115,9 @@ public:
                                 const QString& destinationName, const QString& error) override;
     void TQsenderClientStarting(TQsendConn& connection, const QString& messageID,
                                 const QString& destinationName) override;
+    // While every send is aborted at once, a record is written once at the end, not once per
+    // recipient, and nothing is sent again: the mail waits in the store.
+    void TQsenderClientAllAborting(bool aborting) override;
     virtual void markEnvelopeAsDelivered(TQenvelopeDelivery& record, const QString& name);
     // The user came on-line: every message pending for the name (not in progress, not held).
     virtual void queuePendingMessages(const QString& name);
@@ -233,6 +236,8 @@ protected:
     TQrefusalBackoff m_refusals;
     QTimer m_retryTimer;
     QSet<QString> m_aborting; // folded ids whose connections are being aborted
+    bool m_abortingAll = false;
+    QStringList m_recordsToWrite; // ids whose records changed while every send was aborted
     bool m_registered = false;
     TQscanSources m_scanSources;
     windowRebuild* m_rebuildNotice;

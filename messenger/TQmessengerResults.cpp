@@ -57,7 +57,13 @@ void TQmessenger::TQsenderClientFinished(TQsendConn* connection, const QString& 
                 canReturnThisMailType(type) ? loggingLevelMessages : loggingLevelUserStatus, false);
         } else {
             record->deliveryFailed(destinationName, error);
-            m_envelopes->set(messageID, Variant(record));
+            if (m_abortingAll) {
+                if (!m_recordsToWrite.contains(messageID)) {
+                    m_recordsToWrite.append(messageID);
+                }
+            } else {
+                m_envelopes->set(messageID, Variant(record));
+            }
             makeLogEntry(
                 QStringLiteral("Delivery to ") + stringUtilities::escapeForLog(destinationName) +
                     QStringLiteral(" failed (") + stringUtilities::escapeForLog(error) + u')',
@@ -65,13 +71,17 @@ void TQmessenger::TQsenderClientFinished(TQsendConn* connection, const QString& 
             if (isRefusal(error)) {
                 noteRefusal(messageID, destinationName);
             }
-            if (!m_aborting.contains(foldedKey(messageID))) {
+            if (!m_abortingAll && !m_aborting.contains(foldedKey(messageID))) {
                 if (const auto message = m_messages->getM(messageID)) {
                     handleRequeuing(messageID, error, *message, *record);
                 }
             }
         }
-        finishIfDelivered(messageID, record);
+        // While every send is aborted nothing gets delivered, and looking costs a walk over
+        // every recipient per report.
+        if (!m_abortingAll) {
+            finishIfDelivered(messageID, record);
+        }
     });
 }
 
@@ -105,6 +115,20 @@ void TQmessenger::finishIfDelivered(const QString& messageID,
 
 void TQmessenger::TQsenderClientStarting(TQsendConn& /*connection*/, const QString& /*messageID*/,
                                          const QString& /*destinationName*/) {}
+
+void TQmessenger::TQsenderClientAllAborting(bool aborting) {
+    reportFailures(QStringLiteral("TQmessenger.TQsenderClientAllAborting"), [&] {
+        m_abortingAll = aborting;
+        if (aborting) {
+            return;
+        }
+        for (const QString& messageID : std::exchange(m_recordsToWrite, {})) {
+            if (const auto record = recordOf(messageID)) {
+                m_envelopes->set(messageID, Variant(record));
+            }
+        }
+    });
+}
 
 void TQmessenger::markEnvelopeAsDelivered(TQenvelopeDelivery& record, const QString& name) {
     reportFailures(QStringLiteral("TQm.markEnvelopeAsDelivered"),

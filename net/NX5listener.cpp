@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pax {
 
@@ -23,6 +24,14 @@ namespace {
 constexpr qint64 kWaitingReadBuffer = 1;
 // How soon a listener whose slots are all busy looks again for one that may make room.
 constexpr int kRetryMilliseconds = 20;
+// How soon a listener that ran out of file descriptors tries to accept again.
+constexpr int kOutOfResourcesRetryMilliseconds = 1000;
+// Slot time used halves over this many milliseconds; what is left under a millisecond is
+// forgotten once many addresses are remembered.
+constexpr double kUsageHalfLife = 10000;
+constexpr qsizetype kUsageSweep = 1024;
+// A short message's worth of slot time: an address that used no more lately counts as fresh.
+constexpr double kUsageClassMilliseconds = 1000;
 
 QString peerOf(const QTcpSocket& socket) {
     bool isIPv4 = false;
@@ -54,20 +63,28 @@ NX5listener::NX5listener(std::weak_ptr<listenerClient> client, qint32 port, TQne
     connect(&m_server, &QTcpServer::newConnection, this, &NX5listener::acceptPending);
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &NX5listener::acceptPending);
-    connect(&m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
-        Event_Error(socketError::codeOf(error, false));
-    });
+    connect(&m_server, &QTcpServer::acceptError, this, &NX5listener::acceptFailed);
+    m_age.start();
     startListening();
 }
 
 NX5listener::~NX5listener() {
-    for (const Held& held : m_connected) {
-        held.endpoint->setEndedHandler(nullptr);
+    for (const std::vector<Held>* slots : {&m_connected, &m_shortLane}) {
+        for (const Held& held : *slots) {
+            held.endpoint->setEndedHandler(nullptr);
+        }
     }
 }
 
-void NX5listener::setSlotPolicy(qsizetype maxPerAddress, MakeRoom makeRoom) {
+bool NX5listener::isShortLane(const endpoint& connection) const {
+    return std::any_of(m_shortLane.cbegin(), m_shortLane.cend(), [&connection](const Held& held) {
+        return static_cast<const endpoint*>(held.endpoint.get()) == &connection;
+    });
+}
+
+void NX5listener::setSlotPolicy(qsizetype maxPerAddress, qsizetype waiting, MakeRoom makeRoom) {
     m_maxPerAddress = qBound<qsizetype>(1, maxPerAddress, maxConnected);
+    m_maxWaiting = qBound<qsizetype>(1, waiting, maxWaiting);
     m_makeRoom = std::move(makeRoom);
 }
 
@@ -81,7 +98,7 @@ void NX5listener::startListening() {
     }
     const bool validPort = m_port >= 0 && m_port <= 0xffff;
     if (validPort && m_server.listen(m_bindAddress, quint16(m_port))) {
-        if (waitingCount() >= maxWaiting) {
+        if (waitingCount() >= m_maxWaiting) {
             m_server.pauseAccepting();
         }
         return;
@@ -105,12 +122,12 @@ void NX5listener::starterGo() {
 }
 
 void NX5listener::acceptPending() {
-    while (waitingCount() < maxWaiting && m_server.hasPendingConnections()) {
+    while (waitingCount() < m_maxWaiting && m_server.hasPendingConnections()) {
         takeWaiting(m_server.nextPendingConnection());
     }
     grantSlots();
     // Beyond the listener's queue, connections wait in the system's.
-    if (waitingCount() >= maxWaiting) {
+    if (waitingCount() >= m_maxWaiting) {
         m_server.pauseAccepting();
     } else {
         m_server.resumeAccepting();
@@ -132,7 +149,7 @@ void NX5listener::takeWaiting(QTcpSocket* socket) {
     // A peer that gives up while it waits leaves the queue.
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forgetWaiting(socket); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { forgetWaiting(socket); });
-    m_waiting.push_back(Waiting{socket, address});
+    m_waiting.push_back(Waiting{socket, address, m_age.elapsed()});
 }
 
 void NX5listener::grantSlots() {
@@ -150,17 +167,72 @@ void NX5listener::grantSlots() {
         }
         const Waiting granted = *next;
         m_waiting.erase(next);
-        startConnection(granted.socket, granted.address);
+        startConnection(granted.socket, granted.address, false);
     }
     std::erase_if(m_waiting, [](const Waiting& waiting) { return waiting.socket.isNull(); });
+    grantShortLanes();
     makeRoom();
+}
+
+double NX5listener::Usage::now(qint64 age) const {
+    return milliseconds * std::exp2(-double(age - at) / kUsageHalfLife);
+}
+
+// Among the waiting connections from addresses that hold no slot, those of the addresses that
+// used the least slot time lately go first, then one that has begun to send, then the newest:
+// peers that hold slots long, or keep coming back for one, never keep a newcomer waiting, and a
+// peer that asks briefly now and then stays a newcomer.
+void NX5listener::grantShortLanes() {
+    while (shortLaneCount() < shortLanes) {
+        auto best = m_waiting.end();
+        qint64 bestClass = 0;
+        bool bestSent = false;
+        for (auto each = m_waiting.begin(); each != m_waiting.end(); ++each) {
+            if (!each->socket || connectedFrom(each->address) > 0) {
+                continue;
+            }
+            const qint64 used = usageClass(each->address);
+            const bool sent = each->socket->bytesAvailable() > 0;
+            const bool better =
+                best == m_waiting.end() || used < bestClass ||
+                (used == bestClass && sent && !bestSent) ||
+                (used == bestClass && sent == bestSent && each->since >= best->since);
+            if (better) {
+                best = each;
+                bestClass = used;
+                bestSent = sent;
+            }
+        }
+        if (best == m_waiting.end()) {
+            break;
+        }
+        const Waiting granted = *best;
+        m_waiting.erase(best);
+        startConnection(granted.socket, granted.address, true);
+    }
+}
+
+qint64 NX5listener::usageClass(const QString& address) const {
+    const auto found = m_usage.constFind(address);
+    return found == m_usage.cend() ? 0
+                                   : qint64(found->now(m_age.elapsed()) / kUsageClassMilliseconds);
+}
+
+void NX5listener::noteUsage(const Held& ended) {
+    const qint64 age = m_age.elapsed();
+    Usage& usage = m_usage[ended.address];
+    usage.milliseconds = usage.now(age) + double(age - ended.since);
+    usage.at = age;
+    if (m_usage.size() > kUsageSweep) {
+        m_usage.removeIf([age](const auto& entry) { return entry.value().now(age) < 1; });
+    }
 }
 
 bool NX5listener::mayStart(const Waiting& waiting) const {
     return waiting.socket && connectedFrom(waiting.address) < m_maxPerAddress;
 }
 
-void NX5listener::startConnection(QTcpSocket* socket, const QString& address) {
+void NX5listener::startConnection(QTcpSocket* socket, const QString& address, bool shortLane) {
     disconnect(socket, nullptr, this, nullptr);
     auto endpoint = NX5endpoint::createAccepted(socket, m_client, m_context);
     QPointer<NX5listener> self(this);
@@ -170,7 +242,7 @@ void NX5listener::startConnection(QTcpSocket* socket, const QString& address) {
             self->endpointEnded(raw);
         }
     });
-    m_connected.push_back(Held{endpoint, address});
+    (shortLane ? m_shortLane : m_connected).push_back(Held{endpoint, address, m_age.elapsed()});
     endpoint->announce();
 }
 
@@ -201,8 +273,9 @@ void NX5listener::makeRoom() {
 }
 
 qsizetype NX5listener::connectedFrom(const QString& address) const {
-    return std::count_if(m_connected.cbegin(), m_connected.cend(),
-                         [&address](const Held& held) { return held.address == address; });
+    const auto from = [&address](const Held& held) { return held.address == address; };
+    return std::count_if(m_connected.cbegin(), m_connected.cend(), from) +
+           std::count_if(m_shortLane.cbegin(), m_shortLane.cend(), from);
 }
 
 qsizetype NX5listener::waitingFrom(const QString& address) const {
@@ -214,14 +287,36 @@ qsizetype NX5listener::waitingFrom(const QString& address) const {
 void NX5listener::forgetWaiting(QTcpSocket* socket) {
     std::erase_if(m_waiting, [socket](const Waiting& waiting) { return waiting.socket == socket; });
     socket->deleteLater();
-    if (waitingCount() < maxWaiting) {
+    if (waitingCount() < m_maxWaiting) {
         m_server.resumeAccepting();
     }
 }
 
 void NX5listener::endpointEnded(NX5endpoint* ended) {
-    std::erase_if(m_connected, [ended](const Held& held) { return held.endpoint.get() == ended; });
+    const auto isEnded = [ended](const Held& held) { return held.endpoint.get() == ended; };
+    for (const std::vector<Held>* slots : {&m_connected, &m_shortLane}) {
+        if (const auto found = std::find_if(slots->begin(), slots->end(), isEnded);
+            found != slots->end()) {
+            noteUsage(*found);
+        }
+    }
+    std::erase_if(m_connected, isEnded);
+    std::erase_if(m_shortLane, isEnded);
     QMetaObject::invokeMethod(this, &NX5listener::acceptPending, Qt::QueuedConnection);
+}
+
+// Out of file descriptors, the connection stays in the system's queue: accepting pauses a moment
+// instead of failing the listener, and nothing else of the node is touched.
+void NX5listener::acceptFailed(QAbstractSocket::SocketError error) {
+    const qint32 code = socketError::codeOf(error, false);
+    if (code != socketError::outOfResources) {
+        Event_Error(code);
+        return;
+    }
+    TQNlog(3, QStringLiteral("NX5listener"),
+           QStringLiteral("out of file descriptors, a connection waits to be accepted"));
+    m_server.pauseAccepting();
+    QTimer::singleShot(kOutOfResourcesRetryMilliseconds, this, &NX5listener::acceptPending);
 }
 
 void NX5listener::Event_Error(qint32 code) {

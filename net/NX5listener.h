@@ -2,6 +2,8 @@
 
 #include "net/listener.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -25,10 +27,15 @@ class TQnetContext;
 // listener) once it gets one of maxConnected slots (one that has begun to send first); one peer
 // address holds at most maxPerAddress of them. A connection waits for its slot unread, in the
 // listener's queue (at most maxWaitingPerAddress of one address, the newest beyond are refused) or,
-// while that holds maxWaiting, in the system's. When every slot is taken and a connection waits,
-// the owner is asked to end the oldest connection that may make room. Errors, a failed start among
-// them, are logged and reported to the client from the event loop; the listener never restarts by
-// itself. The context must outlive the listener.
+// while that holds maxWaiting (or what the slot policy says), in the system's. When every slot is
+// taken and a connection waits, the owner is asked to end the oldest connection that may make room.
+// Beyond those, shortLanes slots are kept for short messages from addresses that hold no slot at
+// all, taken first by the addresses that used the least slot time lately and among those by the
+// newest connection; the owner ends such a connection soon (isShortLane), so peers that hold every
+// other slot by the rules cannot keep a ping waiting. Running out of file descriptors while
+// accepting leaves the connection waiting in the system's queue and is only logged; other errors, a
+// failed start among them, are logged and reported to the client from the event loop; the listener
+// never restarts by itself. The context must outlive the listener.
 class NX5listener : public QObject, public listener {
 public:
     static constexpr qsizetype maxConnected = 10;
@@ -37,6 +44,7 @@ public:
     static constexpr int listenBacklog = 1024;
     static constexpr qsizetype maxWaiting = 64;
     static constexpr qsizetype maxWaitingPerAddress = 16;
+    static constexpr qsizetype shortLanes = 2;
     NX5listener(std::weak_ptr<listenerClient> client, qint32 port, TQnetContext& context);
     ~NX5listener() override;
 
@@ -56,28 +64,43 @@ public:
     quint16 serverPort() const { return m_server.serverPort(); }
     qsizetype connectedCount() const { return qsizetype(m_connected.size()); }
     qsizetype waitingCount() const { return qsizetype(m_waiting.size()); }
-    void setSlotPolicy(qsizetype maxPerAddress, MakeRoom makeRoom) override;
+    qsizetype shortLaneCount() const { return qsizetype(m_shortLane.size()); }
+    void setSlotPolicy(qsizetype maxPerAddress, qsizetype maxWaiting, MakeRoom makeRoom) override;
+    bool isShortLane(const endpoint& connection) const override;
 
 private:
     struct Held {
         std::shared_ptr<NX5endpoint> endpoint;
         QString address;
+        qint64 since = 0; // m_age when it got its slot
     };
     struct Waiting {
         QPointer<QTcpSocket> socket;
         QString address;
+        qint64 since = 0; // m_age when it began to wait
+    };
+    // The slot time an address used lately, in milliseconds, halving every usageHalfLife.
+    struct Usage {
+        double milliseconds = 0;
+        qint64 at = 0; // m_age when it was last brought up to date
+        double now(qint64 age) const;
     };
 
     void acceptPending();
     void takeWaiting(QTcpSocket* socket);
     void grantSlots();
+    void grantShortLanes();
+    // Lower first: a short message's worth of slot time or less counts as none.
+    qint64 usageClass(const QString& address) const;
+    void noteUsage(const Held& ended);
     bool mayStart(const Waiting& waiting) const;
-    void startConnection(QTcpSocket* socket, const QString& address);
+    void startConnection(QTcpSocket* socket, const QString& address, bool shortLane);
     void makeRoom();
     qsizetype connectedFrom(const QString& address) const;
     qsizetype waitingFrom(const QString& address) const;
     void forgetWaiting(QTcpSocket* socket);
     void endpointEnded(NX5endpoint* ended);
+    void acceptFailed(QAbstractSocket::SocketError error);
     void Event_Error(qint32 code);
 
     QTcpServer m_server;
@@ -86,8 +109,12 @@ private:
     QHostAddress m_bindAddress;
     TQnetContext& m_context;
     std::vector<Held> m_connected;  // announced and not yet ended, oldest first
+    std::vector<Held> m_shortLane;  // the same in the slots kept for short messages
     std::vector<Waiting> m_waiting; // accepted, waiting for a slot, oldest first; owned
+    QHash<QString, Usage> m_usage;  // by address, for the addresses that held slots lately
+    QElapsedTimer m_age;
     qsizetype m_maxPerAddress = maxConnected;
+    qsizetype m_maxWaiting = maxWaiting;
     MakeRoom m_makeRoom;
     QTimer m_retry;
 };

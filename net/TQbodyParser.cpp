@@ -6,6 +6,8 @@
 #include "net/attachmentsStuff.h"
 #include "net/fileRef.h"
 
+#include <QStringDecoder>
+
 namespace pax {
 
 namespace {
@@ -54,6 +56,17 @@ qsizetype decodablePrefix(const QByteArray& bytes, qsizetype from) {
     }
     return at - from;
 }
+
+// Texts travel as UTF-8: bytes that are not are refused rather than read with replacement
+// characters, so what a peer sent is what every later reader sees. False for such bytes.
+bool readUtf8(const QByteArray& bytes, QString& text) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+const QString kNotUtf8 = QStringLiteral("text not in UTF-8");
 
 } // namespace
 
@@ -152,7 +165,9 @@ TQbodyParser::Step TQbodyParser::keyLine(const QByteArray& unit) {
         return Step::End;
     }
     const qsizetype dot = unit.indexOf('.');
-    m_key = QString::fromUtf8(dot < 0 ? unit : unit.first(dot));
+    if (!readUtf8(dot < 0 ? unit : unit.first(dot), m_key)) {
+        return fail(kNotUtf8);
+    }
     const bool isBundle = textEquals(m_key, kBundleKey);
     m_sendMode = Mode::Line;
     if (dot >= 0) {
@@ -210,7 +225,9 @@ TQbodyParser::Step TQbodyParser::pairDone() {
     } else {
         const bool empty = m_value.isEmpty();
         // The bytes go before their text is decoded: a large value is held once at a time.
-        valueText = QString::fromUtf8(std::exchange(m_value, QByteArray()));
+        if (!readUtf8(std::exchange(m_value, QByteArray()), valueText)) {
+            return fail(kNotUtf8);
+        }
         m_memory += 2 * (m_key.size() + valueText.size()) + kPairOverhead;
         if (m_memory > m_limits.maxMessage) {
             return fail(QStringLiteral("message too large"));

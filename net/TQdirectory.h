@@ -16,6 +16,8 @@ public:
     virtual void addTCPIP(const QString& name, const QString& address, bool available,
                           const QString& platform, const QString& version, const QString& flags,
                           bool touch) = 0;
+    // Whether the user is available at an address other than address.
+    virtual bool isHeldElsewhere(const QString& name, const QString& address) const = 0;
     // Clears the entry's availability and saves; an unknown name changes nothing.
     virtual void setUnavailable(const QString& name) = 0;
     // Writes the directory file at once; false when it could not be written.

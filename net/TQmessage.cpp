@@ -202,9 +202,11 @@ void TQmessage::set(const QString& key, const Variant& value) {
         m_order.append(key);
     }
     aHash::set(key, value);
+    m_encodedAs = Encoding::None;
 }
 
 void TQmessage::deleteKey(const QString& key) {
+    m_encodedAs = Encoding::None;
     const auto at = std::find_if(m_order.begin(), m_order.end(),
                                  [&key](const QString& item) { return textEquals(item, key); });
     if (at != m_order.end()) {
@@ -217,6 +219,7 @@ void TQmessage::clear() {
     // The order must never name a key the table lacks, or a key set again would be written twice.
     m_order.clear();
     aHash::clear();
+    m_encodedAs = Encoding::None;
 }
 
 std::shared_ptr<hash> TQmessage::clone() const {
@@ -227,12 +230,19 @@ std::shared_ptr<hash> TQmessage::clone() const {
 
 const TQencodedMessage& TQmessage::buildEncodedMessage(const QString& platform, bool pathsOnly) {
     Q_UNUSED(platform);
+    // A message sent to many recipients is encoded once: every connection shares the same bytes.
+    const Encoding wanted = pathsOnly ? Encoding::Paths : Encoding::Wire;
+    if (m_encodedAs == wanted) {
+        return m_encodedMessage;
+    }
     try {
+        m_encodedAs = Encoding::None;
         Encoder encoder;
         for (const QString& key : std::as_const(m_order)) {
             encodePair(encoder, key, get(key), pathsOnly);
         }
         encoder.finishItems(m_encodedMessage, m_encodedMessageSize);
+        m_encodedAs = wanted;
     } catch (const std::exception& e) {
         betaStuff::betaException(e, QStringLiteral("buildEncodedMessage"));
     }

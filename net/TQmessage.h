@@ -51,9 +51,10 @@ public:
     std::shared_ptr<hash> clone() const override;
     const QStringList& order() const { return m_order; }
 
-    // The wire items, built anew and kept until the next build. With pathsOnly, files are written
-    // as their paths (the stored form) and the result is a single text item. The platform text
-    // does not change the result. A pair whose key is empty or holds "." or a control character
+    // The wire items, built when the pairs changed since the last build (or it was of the other
+    // kind) and kept until the next one. With pathsOnly, files are written as their paths (the
+    // stored form) and the result is a single text item. The platform text does not change the
+    // result. A pair whose key is empty or holds "." or a control character
     // cannot be read back, so it is left out and logged at level 3.
     const TQencodedMessage& buildEncodedMessage(const QString& platform, bool pathsOnly);
     const TQencodedMessage& encodedMessage() const { return m_encodedMessage; }
@@ -106,8 +107,11 @@ private:
 
     QStringList m_order;
     QString m_attachmentsFolder;
+    enum class Encoding { None, Wire, Paths };
+
     TQencodedMessage m_encodedMessage;
     qint64 m_encodedMessageSize = 0;
+    Encoding m_encodedAs = Encoding::None; // what m_encodedMessage holds of the current pairs
 };
 
 } // namespace pax

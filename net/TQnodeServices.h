@@ -12,9 +12,11 @@ class Clock;
 class TQconnQueue;
 class TQdirectory;
 class TQencryption;
+class TQfreshMessages;
 class TQmessage;
 class TQnodeClient;
 class TQreceiveConn;
+class TQsendSlots;
 
 // What the message and connection layer needs of the local node. The node implements it; the
 // node outlives every message and connection that refers to it.
@@ -41,8 +43,12 @@ public:
 
     // The queue every send connection joins when it is made and leaves when it ends; never null.
     virtual std::shared_ptr<TQconnQueue> sendQ() const = 0;
+    // The slots a send connection waits for before it connects, with its deadlines.
+    virtual TQsendSlots& sendSlots() const = 0;
     // The directory of known users; null before it is loaded.
     virtual TQdirectory* destinations() const = 0;
+    // The received messages recent enough to move their sender's address.
+    virtual TQfreshMessages& freshMessages() const = 0;
     // Answers a finished incoming message by calling exactly one of the connection's reply
     // operations before it returns.
     virtual void handleMessage(TQreceiveConn& connection,

@@ -8,11 +8,14 @@
 #include "net/TQdirectory.h"
 #include "net/TQencryption.h"
 #include "net/TQencryptionHeader.h"
+#include "net/TQfreshMessages.h"
 #include "net/TQmessage.h"
 #include "net/TQnodeServices.h"
+#include "net/TQsendSlots.h"
 #include "net/TQstuff.h"
 #include "net/endpoint.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace pax {
@@ -21,7 +24,25 @@ namespace {
 
 const QString kSource = QStringLiteral("TQreceiveConn");
 
+constexpr int kShortLaneReplyGrace = 250;
+
 } // namespace
+
+TQreceiveOptions TQreceiveOptions::forShortLane() const {
+    TQreceiveOptions shortLane = *this;
+    shortLane.headerDeadlineMilliseconds = shortLaneMilliseconds;
+    shortLane.minimumBytesPerSecond = 0;
+    shortLane.replyGraceMilliseconds = std::min(replyGraceMilliseconds, kShortLaneReplyGrace);
+    return shortLane;
+}
+
+TQreceiveOptions TQreceiveOptions::within(quint64 openFileLimit) {
+    TQreceiveOptions options;
+    const quint64 reserve = TQsendLimits::reservedDescriptors;
+    const quint64 spare = openFileLimit > reserve ? openFileLimit - reserve : 0;
+    options.maxWaiting = qsizetype(std::clamp<quint64>(spare / 4, 4, quint64(options.maxWaiting)));
+    return options;
+}
 
 std::shared_ptr<TQreceiveConn> TQreceiveConn::create(std::shared_ptr<endpoint> conn,
                                                      std::shared_ptr<TQconnQueue> queue,
@@ -218,13 +239,14 @@ void TQreceiveConn::messageEnded() {
         returnError(QStringLiteral("encryption required"));
         return;
     }
+    recordSender();
     m_handedOver = true;
     m_node.handleMessage(*this, m_msg);
     m_done = true;
 }
 
 QString TQreceiveConn::pairRead(qint32 pairNumber, const QString& key, const QString& value) {
-    recordSender(pairNumber, value);
+    readHeaderPair(pairNumber, value);
     if (m_headerRead || !textEquals(key, QStringLiteral("type"))) {
         return QString();
     }
@@ -237,7 +259,8 @@ QString TQreceiveConn::pairRead(qint32 pairNumber, const QString& key, const QSt
     return QString();
 }
 
-void TQreceiveConn::recordSender(qint32 pairNumber, const QString& value) {
+void TQreceiveConn::readHeaderPair(qint32 pairNumber, const QString& value) {
+    m_headerPairs = std::max(m_headerPairs, pairNumber);
     switch (pairNumber) {
     case 1:
         m_platform = value;
@@ -249,19 +272,48 @@ void TQreceiveConn::recordSender(qint32 pairNumber, const QString& value) {
         m_flags = value;
         return;
     case 4:
-        break;
+        m_sender = value;
+        return;
     default:
         return;
     }
+}
+
+// Anyone may send bytes from anywhere: the sender is recorded at this connection's address only
+// for a whole message that the pass phrase opened (when the node encrypts), dated near now and not
+// seen before, so a captured message sent again from elsewhere moves nobody. The local user is
+// never moved by a peer.
+void TQreceiveConn::recordSender() {
     TQdirectory* directory = m_node.destinations();
-    if (m_plainAtEncryptingNode || !directory) {
+    if (m_plainAtEncryptingNode || !directory || m_headerPairs < 4) {
         return;
     }
-    if (value.isEmpty() || !isPlainName(value)) {
-        TQNlogRefusedName(m_label + QStringLiteral(" TQreceiveConn"), value);
+    const QString source = m_label + QStringLiteral(" TQreceiveConn");
+    if (m_sender.isEmpty() || !isPlainName(m_sender)) {
+        TQNlogRefusedName(source, m_sender);
         return;
     }
-    directory->addTCPIP(value, conn()->getAddress(), true, m_platform, m_version, m_flags, true);
+    const QString address = conn()->getAddress();
+    if (textEquals(m_sender, m_node.myname())) {
+        return; // the node's own mail to itself, or a peer posing as the local user
+    }
+    const QString date = m_msg->get(QStringLiteral("date")).toText();
+    const QString type = m_msg->get(QStringLiteral("type")).toText();
+    const QString id = m_msg->get(QStringLiteral("id")).toText();
+    if (!m_node.freshMessages().takeIfFresh(m_sender, type, id, date,
+                                            m_node.clock().utcSeconds())) {
+        TQNlog(5, source,
+               QStringLiteral("a repeated or stale message from ") + address +
+                   QStringLiteral(" records no sender"));
+        return;
+    }
+    // A node's own messages (a ping, a goodbye) go to whoever asks for them, so anyone can hold
+    // a fresh one: like a discovery sighting, one never moves a user available elsewhere. Only
+    // mail does.
+    if (id.isEmpty() && directory->isHeldElsewhere(m_sender, address)) {
+        return;
+    }
+    directory->addTCPIP(m_sender, address, true, m_platform, m_version, m_flags, true);
     directory->saveSoon();
 }
 

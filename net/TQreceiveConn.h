@@ -27,12 +27,22 @@ struct TQreceiveOptions {
     qint64 minimumBytesPerSecond = 4096;    // on average, from the header on
     int replyGraceMilliseconds = 2000;      // for the peer to read the reply before the close
     qsizetype maxPerAddress = 3;            // slots one peer address holds at most
+    qsizetype maxWaiting = 64;              // accepted connections waiting for a slot at most
     // How long a new connection keeps its slot whatever waits, so that under a flood a peer that
     // sends at once gets its header in before it could be ended to make room.
     int slotProtectionMilliseconds = 100;
+    // A connection in a slot kept for short messages has this long for its whole conversation.
+    int shortLaneMilliseconds = 1000;
     TQbodyLimits limits;
     // What a plain connection at a node that encrypts may send: a ping.
     TQbodyLimits pingOnlyLimits{4096, 64 * 1024, 0};
+
+    // The same for a connection in a slot kept for short messages: its whole message within
+    // shortLaneMilliseconds, and a short moment for the peer to take the reply.
+    TQreceiveOptions forShortLane() const;
+    // The defaults, with maxWaiting cut to a quarter of what the process's limit of open files
+    // leaves beyond a node's reserve (TQsendLimits), 4 at least.
+    static TQreceiveOptions within(quint64 openFileLimit);
 };
 
 // The receiving end of a node conversation: reads an optional encryption header and then the
@@ -83,7 +93,8 @@ private:
     void handleData();
     void messageEnded();
     QString pairRead(qint32 pairNumber, const QString& key, const QString& value);
-    void recordSender(qint32 pairNumber, const QString& value);
+    void readHeaderPair(qint32 pairNumber, const QString& value);
+    void recordSender();
     void received(qint64 bytes);
     void armDeadline();
     void deadlinePassed();
@@ -106,6 +117,8 @@ private:
     QString m_platform;
     QString m_version;
     QString m_flags;
+    QString m_sender; // the 4th pair's value
+    qint32 m_headerPairs = 0;
     QString m_label;
     bool m_headerRead = false;
     qint64 m_bytesSinceHeader = 0;

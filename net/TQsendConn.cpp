@@ -9,11 +9,13 @@
 #include "net/TQencryption.h"
 #include "net/TQencryptionHeader.h"
 #include "net/TQnodeServices.h"
+#include "net/TQsendSlots.h"
 #include "net/TQsenderClient.h"
 #include "net/TQstuff.h"
 #include "net/TQtransferProgress.h"
 #include "net/endpoint.h"
 #include "net/helloPacket.h"
+#include "net/socketError.h"
 
 namespace pax {
 
@@ -72,10 +74,53 @@ void TQsendConn::init(TQmessage& message, TQaddress& address, const QString& pla
         deQueue();
         return;
     }
-    conn->open();
+    std::weak_ptr<TQsendConn> weak = std::static_pointer_cast<TQsendConn>(shared_from_this());
+    m_slotTicket = m_node.sendSlots().request(conn->getAddress(), [weak] {
+        if (const auto self = weak.lock()) {
+            self->startConnecting();
+        }
+    });
+}
+
+void TQsendConn::startConnecting() {
+    if (!isQueued()) {
+        return;
+    }
+    m_hasSlot = true;
+    armDeadline(m_node.sendSlots().limits().connectMilliseconds, socketError::unreachable);
+    conn()->open();
     if (const auto client = m_senderClient.lock()) {
         client->TQsenderClientStarting(*this, m_msgID, m_destName);
     }
+}
+
+// A peer that never lets the connection finish must not hold a slot for good: it fails like a
+// lost connection, so the recipient is taken as unavailable until seen again.
+void TQsendConn::armDeadline(int milliseconds, qint32 code) {
+    if (!m_deadline) {
+        m_deadline.reset(new QTimer);
+        m_deadline->setSingleShot(true);
+    }
+    m_deadline->disconnect();
+    std::weak_ptr<TQsendConn> weak = std::static_pointer_cast<TQsendConn>(shared_from_this());
+    QObject::connect(m_deadline.get(), &QTimer::timeout, [weak, code] {
+        if (const auto self = weak.lock()) {
+            self->deadlinePassed(code);
+        }
+    });
+    m_deadline->start(milliseconds);
+}
+
+void TQsendConn::deadlinePassed(qint32 code) {
+    if (!isQueued() || m_done) {
+        return;
+    }
+    TQNlog(5, m_label + QStringLiteral(" TQsendConn"),
+           (code == socketError::unreachable ? QStringLiteral("no connection to ")
+                                             : QStringLiteral("no answer from ")) +
+               conn()->getPrintableAddress() + QStringLiteral(" in time, giving up"));
+    conn()->abortConnection();
+    endpointError(*conn(), code);
 }
 
 void TQsendConn::abort() {
@@ -90,6 +135,9 @@ void TQsendConn::abort() {
 void TQsendConn::endpointConnected(endpoint& source) {
     guarded(m_label + QStringLiteral(" TQsendConn:endpointConnected"), [this, &source] {
         TQconn::endpointConnected(source);
+        if (m_deadline) {
+            m_deadline->stop();
+        }
         m_mySendProgressTimer.reset(new sendProgressTimer(
             std::static_pointer_cast<TQsendConn>(shared_from_this()), m_label, m_node.clock()));
         if (m_crypter) {
@@ -133,6 +181,11 @@ void TQsendConn::writeMessage() {
             }
             return;
         }
+    }
+    // Everything is out: from now on only the reply is awaited, and not for ever.
+    if (!m_awaitingAnswer && !m_done && isQueued()) {
+        m_awaitingAnswer = true;
+        armDeadline(m_node.sendSlots().limits().answerMilliseconds, socketError::noAnswer);
     }
 }
 
@@ -264,8 +317,15 @@ void TQsendConn::recordPingReply() {
     if (!packet.isValid() || packet.name().isEmpty() || !directory) {
         return;
     }
-    directory->addTCPIP(packet.name(), conn()->getAddress(), true, packet.platform(),
-                        packet.version(), packet.flags(), true);
+    // A reply proves nothing of who wrote it: it never moves the local user, nor a user available
+    // elsewhere, who moves only with mail of his own.
+    const QString address = conn()->getAddress();
+    if (textEquals(packet.name(), m_node.myname()) ||
+        directory->isHeldElsewhere(packet.name(), address)) {
+        return;
+    }
+    directory->addTCPIP(packet.name(), address, true, packet.platform(), packet.version(),
+                        packet.flags(), true);
     directory->saveSoon();
 }
 
@@ -274,6 +334,10 @@ void TQsendConn::deQueue() {
         return;
     }
     TQconn::deQueue();
+    if (m_deadline) {
+        m_deadline->stop();
+    }
+    m_node.sendSlots().release(m_slotTicket);
     if (m_transferProgress) {
         m_transferProgress->removeItem(m_progressID);
     }

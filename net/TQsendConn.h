@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -22,12 +23,14 @@ class TQnodeServices;
 class TQsenderClient;
 class TQtransferProgress;
 
-// Sends one message to one destination: connects, writes the encryption header when the node has
-// a crypter, writes the message's items one per completed write (files in pieces of at most the
-// endpoint's send size), reads the reply up to CR LF "." CR LF and reports the result once to its
-// sender client, if it still exists, when it ends. Files are read through the node's files. A
-// ping's reply records the peer in the node's directory. The node and the progress display must
-// outlive the connection.
+// Sends one message to one destination: waits for one of the node's send slots, connects, writes
+// the encryption header when the node has a crypter, writes the message's items one per completed
+// write (files in pieces of at most the endpoint's send size), reads the reply up to CR LF "." CR
+// LF and reports the result once to its sender client, if it still exists, when it ends. Missing
+// the slots' connect or answer deadline fails the send as a lost connection does. Files are read
+// through the node's files. A ping's reply records the peer in the node's directory, unless it
+// names the local user or a user available at another address. The node and the progress display
+// must outlive the connection.
 class TQsendConn : public TQconn {
 public:
     // A reply longer than this without its end marker is taken as a refusal.
@@ -55,12 +58,15 @@ public:
     const QString& msgID() const { return m_msgID; }
     const QString& destName() const { return m_destName; }
     const QString& VKtype() const { return m_VKtype; }
+    std::shared_ptr<TQsenderClient> senderClient() const { return m_senderClient.lock(); }
     bool isPing() const { return m_isPing; }
     // The complete reply has arrived, or the send was aborted.
     bool isDone() const { return m_done; }
     const QString& error() const { return m_error; }
     // The watchdog while the connection is connected and has not ended; null otherwise.
     sendProgressTimer* watchdog() const { return m_mySendProgressTimer.get(); }
+    // Whether the send has its slot (it connects, or has connected), rather than waiting for one.
+    bool hasSlot() const { return m_hasSlot; }
 
 protected:
     void deQueue() override;
@@ -69,6 +75,10 @@ private:
     TQsendConn(TQnodeServices& node, std::weak_ptr<TQsenderClient> senderClient);
     void init(TQmessage& message, TQaddress& address, const QString& platform,
               TQtransferProgress* progress);
+    // The slot is granted: connecting starts, against the connect deadline.
+    void startConnecting();
+    void armDeadline(int milliseconds, qint32 code);
+    void deadlinePassed(qint32 code);
     void writeMessage();
     bool openFile(const TQmessageItem& item);
     void writeFileBlock();
@@ -106,6 +116,10 @@ private:
     std::unique_ptr<sendProgressTimer, laterDeleter> m_mySendProgressTimer;
     QString m_VKtype;
     TQwireLedger m_wireLedger;
+    qint64 m_slotTicket = 0;
+    bool m_hasSlot = false;
+    bool m_awaitingAnswer = false; // the whole message is out
+    std::unique_ptr<QTimer, laterDeleter> m_deadline;
 };
 
 } // namespace pax

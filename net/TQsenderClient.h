@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace pax {
 
@@ -17,6 +18,10 @@ public:
                                         const QString& destinationName, const QString& error) = 0;
     virtual void TQsenderClientStarting(TQsendConn& connection, const QString& messageID,
                                         const QString& destinationName) = 0;
+    // The node aborts all its sends at once (as it closes): the reports of the sends that end
+    // so come between true and false. A client may keep what they change in memory until false,
+    // and sends nothing again for them meanwhile.
+    virtual void TQsenderClientAllAborting(bool aborting) { Q_UNUSED(aborting); }
 };
 
 } // namespace pax

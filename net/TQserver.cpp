@@ -164,10 +164,11 @@ void TQserver::applySlotPolicy() {
         return;
     }
     std::weak_ptr<TQserver> weak = weak_from_this();
-    m_listenerIP->setSlotPolicy(m_receiveOptions.maxPerAddress, [weak](endpoint& connection) {
-        const auto self = weak.lock();
-        return self && self->endToMakeRoom(connection);
-    });
+    m_listenerIP->setSlotPolicy(m_receiveOptions.maxPerAddress, m_receiveOptions.maxWaiting,
+                                [weak](endpoint& connection) {
+                                    const auto self = weak.lock();
+                                    return self && self->endToMakeRoom(connection);
+                                });
 }
 
 bool TQserver::endToMakeRoom(endpoint& connection) {
@@ -198,8 +199,9 @@ void TQserver::listenerOpen() {}
 
 void TQserver::listenerNewConnection(std::shared_ptr<endpoint> connection) {
     try {
+        const bool shortLane = m_listenerIP && m_listenerIP->isShortLane(*connection);
         TQreceiveConn::create(connection, m_receiveQ, m_node, m_context.myRandomGetter(),
-                              m_receiveOptions);
+                              shortLane ? m_receiveOptions.forShortLane() : m_receiveOptions);
     } catch (const std::exception& e) {
         // A peer's connection that cannot be taken ends alone.
         const QString location = QStringLiteral("TQserver.listenerNewConnection");

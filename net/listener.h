@@ -25,9 +25,17 @@ public:
     virtual QString getLocalIPaddress() const = 0;
     // The port of the next start.
     virtual void setPort(qint32 port) = 0;
-    // One peer address holds at most maxPerAddress connections; when every one is taken and
-    // another waits, makeRoom is asked to end one.
-    virtual void setSlotPolicy(qsizetype maxPerAddress, MakeRoom makeRoom) = 0;
+    // One peer address holds at most maxPerAddress connections, and at most maxWaiting accepted
+    // ones wait for a slot; when every slot is taken and another waits, makeRoom is asked to end
+    // one.
+    virtual void setSlotPolicy(qsizetype maxPerAddress, qsizetype maxWaiting,
+                               MakeRoom makeRoom) = 0;
+    // Whether the connection holds one of the slots kept for short messages, whose owner must
+    // end it soon if it does not end by itself.
+    virtual bool isShortLane(const endpoint& connection) const {
+        Q_UNUSED(connection);
+        return false;
+    }
 };
 
 } // namespace pax

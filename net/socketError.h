@@ -8,6 +8,7 @@ namespace pax::socketError {
 constexpr qint32 other = 100;
 constexpr qint32 closed = 102;      // closed by the peer, by closeConnection, or lost
 constexpr qint32 unreachable = 103; // refused, no such host or address, no route, timed out
+constexpr qint32 noAnswer = 104;    // connected, but the reply did not come in time
 constexpr qint32 addressInUse = 105;
 constexpr qint32 notPermitted = 106;
 constexpr qint32 outOfResources = 107;

@@ -120,11 +120,12 @@ void TQbonjourHandler::checkLookup(bonjourLookup& lookup) {
 
 void TQbonjourHandler::acceptPeer(const helloPacket& packet, const QString& address) {
     TQdestinationList* directory = m_sender.destinationList();
-    if (!directory) {
+    // The own service, or a peer posing as the local user: the own entry is the node's own.
+    if (!directory || textEquals(packet.name(), m_sender.myname())) {
         return;
     }
     if (discoverySighting::isHeldElsewhere(*directory, packet.name(), address, true)) {
-        m_sender.sendPing(address, 0);
+        m_sender.sendDiscoveryPing(address);
         return;
     }
     directory->addTCPIP(packet, address, true);

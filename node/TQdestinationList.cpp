@@ -7,6 +7,7 @@
 #include "net/TQstuff.h"
 #include "net/helloPacket.h"
 #include "node/TQdestinationStatusClient.h"
+#include "node/discoverySighting.h"
 #include "platform/RealFiles.h"
 
 #include <QDir>
@@ -154,6 +155,10 @@ void TQdestinationList::addTCPIP(const helloPacket& hello, const QString& addres
              true);
 }
 
+bool TQdestinationList::isHeldElsewhere(const QString& name, const QString& address) const {
+    return discoverySighting::isHeldElsewhere(*this, name, address, true);
+}
+
 void TQdestinationList::mergeSighting(const QString& name, const QString& address, bool available,
                                       const QString& platform, const QString& version,
                                       const QString& flags, bool touch) {
@@ -207,8 +212,12 @@ void TQdestinationList::setUnavailable(const QString& name) {
             return;
         }
         const bool wasAvailable = d->isAvailable();
-        d->TCPIPdest().setAvailable(false);
-        save();
+        // Many sends may fail at once (a peer that went away with mail for many): one write.
+        if (d->TCPIPdest().available()) {
+            d->TCPIPdest().setAvailable(false);
+            m_unsavedSightings = true;
+            saveSoon();
+        }
         if (wasAvailable) {
             notifyStatusClients(name);
         }

@@ -7,13 +7,16 @@
 #include "core/reportFailures.h"
 #include "net/TQconnQueue.h"
 #include "net/TQencryptionHeader.h"
+#include "net/TQfreshMessages.h"
 #include "net/TQmessage.h"
 #include "net/TQreceiveConn.h"
 #include "net/TQreceiverClient.h"
+#include "net/TQsendSlots.h"
 #include "net/TQstuff.h"
 #include "net/helloPacket.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnodeContext.h"
+#include "node/discoveryPings.h"
 #include "node/networkInformation.h"
 #include "node/subnetStuff.h"
 #include "storage/preferences.h"
@@ -30,7 +33,10 @@ const QString kHandleLocation = QStringLiteral("TQnode:handleMessage");
 } // namespace
 
 TQnode::TQnode(const TQnodeParameters& params, TQnodeClient* client, TQnodeContext& context)
-    : m_context(context), m_sendQ(std::make_shared<TQconnQueue>()), m_nodeClient(client) {
+    : m_context(context), m_sendQ(std::make_shared<TQconnQueue>()),
+      m_sendSlots(std::make_unique<TQsendSlots>()),
+      m_freshMessages(std::make_unique<TQfreshMessages>()),
+      m_discoveryPings(std::make_unique<discoveryPings>()), m_nodeClient(client) {
     reportFailures(QStringLiteral("TQnode:TQnode"), [&] {
         setParams(params);
         createDirectory(params);
@@ -189,7 +195,8 @@ void TQnode::dispatch(TQreceiveConn& connection, TQmessage& message, const QStri
         connection.returnResult(helloPacket(*this).packet());
     } else if (textEquals(type, QStringLiteral("bye"))) {
         connection.returnOK();
-        if (m_destinations) {
+        // Only the node itself says when the local user is gone.
+        if (m_destinations && !textEquals(from, m_myname)) {
             m_destinations->setUnavailable(from);
         }
     } else if (textEquals(type, QStringLiteral("delname"))) {

@@ -13,9 +13,12 @@ namespace pax {
 
 class TQattacher;
 class TQdestinationList;
+class discoveryPings;
+class TQfreshMessages;
 class TQnodeContext;
 class TQreceiverClient;
 class TQsendConn;
+class TQsendSlots;
 class TQsenderClient;
 class TQtransferProgress;
 
@@ -72,6 +75,9 @@ public:
     // Pings the address on the node port; returns the connection's label. The reply records the
     // peer in the directory.
     QString sendPing(const QString& address, qint32 batchID);
+    // A ping (batch 0) that a peer's announcement asks for: none while the address has one in
+    // flight or had one a moment ago ("" then), so forged announcements cost little.
+    QString sendDiscoveryPing(const QString& address);
     // "bye" to every available user but the own one; with skipOwnSubnet not to those in the own
     // subnet, which hear the UDP "bye".
     void sendGoodBye(bool skipOwnSubnet);
@@ -101,6 +107,8 @@ public:
     void setCrypter(std::shared_ptr<TQencryption> crypter) override;
     TQnodeClient* nodeClient() const override { return m_nodeClient; }
     std::shared_ptr<TQconnQueue> sendQ() const override { return m_sendQ; }
+    TQsendSlots& sendSlots() const override { return *m_sendSlots; }
+    TQfreshMessages& freshMessages() const override { return *m_freshMessages; }
     TQdirectory* destinations() const override;
     // A refusal ("no type!", a sender name that is not plain, "unknown message type") deletes
     // the message's bundle; a failure of a receiver is answered with an error reply.
@@ -125,9 +133,13 @@ private:
     template <class Include>
     void sendToAvailable(TQmessage& message, Include&& include);
     std::vector<std::shared_ptr<TQsendConn>> queuedSends() const;
+    std::shared_ptr<TQsendConn> makePing(const QString& address, qint32 batchID);
 
     TQnodeContext& m_context;
     std::shared_ptr<TQconnQueue> m_sendQ;
+    std::unique_ptr<TQsendSlots> m_sendSlots;
+    std::unique_ptr<TQfreshMessages> m_freshMessages;
+    std::unique_ptr<discoveryPings> m_discoveryPings;
     std::unique_ptr<TQdestinationList> m_destinations;
     std::shared_ptr<TQencryption> m_crypter;
     QString m_attachmentsFolder;

@@ -12,6 +12,11 @@
 #include "node/TQattacher.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnodeContext.h"
+#include "node/discoveryPings.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
 
 namespace pax {
 
@@ -73,11 +78,25 @@ void TQnode::deliverLocally(TQmessage& message, const std::weak_ptr<TQsenderClie
 
 // Reached from peers' hello datagrams too, so a failure goes to the caller, not the reporter.
 QString TQnode::sendPing(const QString& address, qint32 batchID) {
+    return makePing(address, batchID)->label();
+}
+
+QString TQnode::sendDiscoveryPing(const QString& address) {
+    const qint64 now = clock().ticks();
+    if (!m_discoveryPings->mayPing(address, now)) {
+        return QString();
+    }
+    const auto connection = makePing(address, 0);
+    m_discoveryPings->pinged(address, connection, now);
+    return connection->label();
+}
+
+std::shared_ptr<TQsendConn> TQnode::makePing(const QString& address, qint32 batchID) {
     TCPIPaddress peer(address, m_port, m_context.netContext());
     TQmessage ping(QStringLiteral("ping"), *this, QString(), clock());
-    const auto connection = TQsendConn::create(ping, peer, kAnyPlatform, *this, nullptr, {});
+    auto connection = TQsendConn::create(ping, peer, kAnyPlatform, *this, nullptr, {});
     connection->setBatchID(batchID);
-    return connection->label();
+    return connection;
 }
 
 template <class Include>
@@ -168,7 +187,25 @@ qsizetype TQnode::batchCount(qint32 batchID) const {
 void TQnode::clearSendQueue(qint32 batchID) {
     reportFailures(QStringLiteral("clearSendQueue"), [&] {
         // Collected first: each abort takes its connection out of the queue.
-        for (const auto& send : queuedSends()) {
+        const auto sends = queuedSends();
+        // Everything at once: each owner hears of it around the reports, so that a message to
+        // many recipients is written once, not once per recipient.
+        std::vector<std::shared_ptr<TQsenderClient>> owners;
+        const auto allAborted = qScopeGuard([&owners] {
+            for (const auto& owner : owners) {
+                owner->TQsenderClientAllAborting(false);
+            }
+        });
+        if (batchID == 0) {
+            for (const auto& send : sends) {
+                const auto owner = send->senderClient();
+                if (owner && std::find(owners.begin(), owners.end(), owner) == owners.end()) {
+                    owners.push_back(owner);
+                    owner->TQsenderClientAllAborting(true);
+                }
+            }
+        }
+        for (const auto& send : sends) {
             if (batchID == 0 || send->batchID() == batchID) {
                 send->abort();
             }

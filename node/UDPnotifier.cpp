@@ -123,10 +123,11 @@ void UDPnotifier::handleHello(const helloPacket& packet, const QString& address)
     }
     if (!discoverySighting::isHeldElsewhere(*directory, packet.name(), address, true)) {
         directory->addTCPIP(packet, address, true);
-        directory->save();
+        directory->saveSoon();
     }
-    const QString label = m_sender.sendPing(address, 0);
-    TQNlog(6, label + u' ' + kSource, sightingText(kHello, packet, address));
+    const QString label = m_sender.sendDiscoveryPing(address);
+    TQNlog(6, label.isEmpty() ? kSource : label + u' ' + kSource,
+           sightingText(kHello, packet, address));
 }
 
 void UDPnotifier::handleBye(const helloPacket& packet, const QString& address) {
@@ -136,7 +137,7 @@ void UDPnotifier::handleBye(const helloPacket& packet, const QString& address) {
         return;
     }
     directory->addTCPIP(packet, address, false);
-    directory->save();
+    directory->saveSoon();
     TQNlog(6, kSource, sightingText(kBye, packet, address));
 }
 

@@ -176,7 +176,7 @@ TEST_F(TQmessengerTest, AFailedConnectLeavesTheUserPendingAndRequeuesWithoutACon
 TEST_F(TQmessengerTest, ARefusedRecipientIsRetriedAfterABackOffOrWhenSeenOnLine) {
     start();
     send(QStringLiteral("m1"), {"Ben"});
-    node->clearSendQueue(0); // "sending was aborted" sends again at once, as before
+    node->isMessageInSendQueue(QStringLiteral("m1"))->abort(); // sent again at once, as before
     ASSERT_EQ(queued(), QStringList{"m1>Ben"});
     messenger->TQsenderClientFinished(nullptr, QStringLiteral("m1"), QStringLiteral("Ben"),
                                       QStringLiteral("encryption\tfailed"));

@@ -7,10 +7,12 @@
 #include "net/TQconnQueue.h"
 #include "net/TQdirectory.h"
 #include "net/TQencryptionStandard.h"
+#include "net/TQfreshMessages.h"
 #include "net/TQmessage.h"
 #include "net/TQnodeClient.h"
 #include "net/TQnodeServices.h"
 #include "net/TQreceiveConn.h"
+#include "net/TQsendSlots.h"
 #include "net/helloPacket.h"
 #include "tests/support/FakeClock.h"
 
@@ -55,6 +57,10 @@ public:
                   bool touch) override {
         sightings.push_back({name, address, available, platform, version, flags, touch});
     }
+    bool isHeldElsewhere(const QString& name, const QString& address) const override {
+        const auto held = heldAt.constFind(foldedKey(name));
+        return held != heldAt.cend() && *held != address;
+    }
     void setUnavailable(const QString& name) override { unavailable.append(name); }
     bool save() override {
         ++saves;
@@ -64,6 +70,7 @@ public:
     void saveSoon() override { ++saves; }
 
     std::vector<Sighting> sightings;
+    QHash<QString, QString> heldAt; // by folded name: where a user is available
     QStringList unavailable;
     int saves = 0;
 };
@@ -88,7 +95,9 @@ public:
     }
     TQnodeClient* nodeClient() const override { return client; }
     std::shared_ptr<TQconnQueue> sendQ() const override { return queue; }
+    TQsendSlots& sendSlots() const override { return *slots; }
     TQdirectory* destinations() const override { return directory; }
+    TQfreshMessages& freshMessages() const override { return *fresh; }
     const Clock& clock() const override { return *clockInUse; }
 
     // Answers as the node does: "no type!", a ping with the hello packet, "bye" and "delname"
@@ -123,6 +132,8 @@ public:
     std::shared_ptr<TQencryption> nodeCrypter;
     TQnodeClient* client = nullptr;
     std::shared_ptr<TQconnQueue> queue = std::make_shared<TQconnQueue>();
+    std::shared_ptr<TQsendSlots> slots = std::make_shared<TQsendSlots>();
+    std::shared_ptr<TQfreshMessages> fresh = std::make_shared<TQfreshMessages>();
     TQdirectory* directory = nullptr;
     FakeClock fakeClock;
     const Clock* clockInUse = &fakeClock;

@@ -24,6 +24,8 @@ public:
         : context(QHostAddress(address)) {
         node.name = name;
         node.nodePort = port;
+        // Real sockets, real time: the dates of messages from other nodes are the wall clock's.
+        node.clockInUse = &SystemClock::instance();
         node.directory = &directory;
         node.client = &nodeClient;
         node.attachments = attachments;

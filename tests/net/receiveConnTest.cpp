@@ -45,6 +45,7 @@ QByteArray contentsOf(const QString& path) {
 class ReceiveConnTest : public ::testing::Test {
 protected:
     ReceiveConnTest() {
+        node.name = QStringLiteral("Oli");
         node.directory = &directory;
         node.attachments = folder.filePath(QStringLiteral("attachments"));
         node.client = &nodeClient;
@@ -135,7 +136,7 @@ TEST_F(ReceiveConnTest, RepliesOfTheNode) {
     };
     const Case cases[] = {
         {"plat\r\n\r\nvers\r\n2.1\r\nfromFlags\r\n\r\nfrom\r\nAnn\r\ntype\r\nping\r\n.\r\n",
-         "+\r\nAnn\r\n\r\n2.1\r\ns\r\n.\r\n"},
+         "+\r\nOli\r\n\r\n2.1\r\ns\r\n.\r\n"},
         {"plat\r\n\r\nvers\r\n2.1\r\nfromFlags\r\n\r\nfrom\r\nAnn\r\n.\r\n", "- no type!\r\n.\r\n"},
         {"type\r\nweird\r\n.\r\n", "- unknown message type\r\n.\r\n"},
         {"type\r\nbye\r\n.\r\n", kOK},
@@ -170,6 +171,7 @@ TEST_F(ReceiveConnTest, PiecesOfAnySizeGiveTheSameResult) {
         SCOPED_TRACE(way.piece);
         node.handled.clear();
         directory.sightings.clear();
+        node.fresh = std::make_shared<TQfreshMessages>(); // each way sends the message anew
         node.nodeCrypter = way.bytes.startsWith('~') ? crypter : nullptr;
         const auto conn = accept();
         deliver(way.bytes, way.piece);
@@ -210,11 +212,11 @@ TEST_F(ReceiveConnTest, ABundleSentAsALineIsUnescapedWhereverItIsCut) {
 TEST_F(ReceiveConnTest, TheBodysOddLines) {
     accept();
     deliver("plat\r\n\r\n\r\nvers.0\r\nfromFlags\r\n\r\nfrom\r\nAnn\r\ntype\r\nmsg\r\n"
-            "note.3\r\nsabab.0\r\n.\r\n");
+            "date\r\n1700000000\r\nnote.3\r\nsabab.0\r\n.\r\n");
     ASSERT_EQ(node.handled.size(), 1u);
     const TQmessage& received = *node.handled.front();
     EXPECT_EQ(received.order(),
-              (QStringList{"plat", "vers", "fromFlags", "from", "type", "note", "ab"}))
+              (QStringList{"plat", "vers", "fromFlags", "from", "type", "date", "note", "ab"}))
         << "an empty key line is skipped";
     EXPECT_EQ(received.get("vers").toText(), "") << "a key line with length 0: an empty value";
     EXPECT_TRUE(received.defined("ab")) << "also for a key outside the header";
@@ -248,7 +250,7 @@ TEST_F(ReceiveConnTest, EncryptionHandshakeAndFraming) {
         {"prefix split, then an empty block",
          true,
          {ownHeader + "1", "7.type\r\nping\r\n.\r\n0."},
-         "+\r\nAnn\r\n\r\n2.1\r\ns\r\n.\r\n"},
+         "+\r\nOli\r\n\r\n2.1\r\ns\r\n.\r\n"},
         {"header in pieces", true, {ownHeader.left(4), ownHeader.mid(4, 3), ""}, ""},
         {"another pass phrase",
          true,
@@ -286,7 +288,7 @@ TEST_F(ReceiveConnTest, ANodeThatEncryptsAnswersOnlyPingsOverPlainConnectionsAnd
 
     accept();
     deliver("plat\r\n\r\nvers\r\n2.1\r\nfromFlags\r\n\r\nfrom\r\nEve\r\ntype\r\nPing\r\n.\r\n");
-    EXPECT_EQ(peer->writes, QList<QByteArray>{"+\r\nAnn\r\n\r\n2.1\r\ns\r\n.\r\n"});
+    EXPECT_EQ(peer->writes, QList<QByteArray>{"+\r\nOli\r\n\r\n2.1\r\ns\r\n.\r\n"});
 
     accept();
     deliver(body().replace(".\r\n", "encs.100000\r\nxx"));
@@ -373,6 +375,73 @@ TEST_F(ReceiveConnTest, ADiskThatFillsHalfWayThroughABundleRefusesTheMessageAndK
         EXPECT_TRUE(bundles().isEmpty());
     }
     EXPECT_TRUE(node.handled.empty());
+}
+
+// Whoever can reach the port can send bytes from anywhere: only a whole message, dated near now
+// and not seen before, moves its sender to the connection's address, and nothing moves the local
+// user.
+TEST_F(ReceiveConnTest, OnlyAWholeFreshMessageNotSeenBeforeRecordsItsSender) {
+    const auto from = [](const char* name, const char* date, const char* id) {
+        QByteArray bytes = "plat\r\n\r\nvers\r\n2.1\r\nfromFlags\r\n\r\nfrom\r\n" +
+                           QByteArray(name) + "\r\ntype\r\n" + (*id ? "msg" : "ping") + "\r\n";
+        if (*date) {
+            bytes += "date\r\n" + QByteArray(date) + "\r\n";
+        }
+        if (*id) {
+            bytes += "id\r\ns" + QByteArray(id) + "\r\n";
+        }
+        return bytes + ".\r\n";
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"a message", from("Ann", "1700000000", "m1"), true},
+        {"the same message again", from("Ann", "1700000000", "m1"), false},
+        {"the same id, another date", from("Ann", "1700000001", "m1"), true},
+        {"another author", from("Ben", "1700000000", "m1"), true},
+        {"a ping", from("Ann", "1700000000", ""), true},
+        {"the same ping again", from("ANN", "1700000000", ""), false},
+        {"300 s old", from("Cal", "1699999700", "m2"), true},
+        {"301 s old", from("Cal", "1699999699", "m3"), false},
+        {"301 s ahead", from("Cal", "1700000301", "m4"), false},
+        {"a date that is no number", from("Cal", "17e8", "m5"), false},
+        {"no date", from("Cal", "", "m6"), false},
+        {"the local user", from("Oli", "1700000002", "m7"), false},
+        {"a ping of a user available elsewhere", from("Eve", "1700000000", ""), false},
+        {"mail of a user available elsewhere", from("Eve", "1700000000", "m9"), true},
+        {"cut off before its end",
+         from("Dan", "1700000000", "m8").chopped(3) + "text\r\nsstill coming", false},
+    };
+    directory.heldAt.insert(QStringLiteral("eve"), QStringLiteral("127.0.0.5"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        directory.sightings.clear();
+        accept();
+        deliver(c.bytes);
+        ASSERT_EQ(directory.sightings.size(), c.recorded ? 1u : 0u);
+        if (c.recorded) {
+            EXPECT_EQ(directory.sightings.front().address, "127.0.0.1");
+        }
+    }
+}
+
+TEST_F(ReceiveConnTest, TextThatIsNotUTF8IsRefused) {
+    for (const QByteArray& pair :
+         {QByteArray("note\r\nsa\xff\xfe\r\n"), QByteArray("no\xc3\r\nsb\r\n"),
+          QByteArray("note.3\r\ns\xe2\x82")}) {
+        SCOPED_TRACE(pair.toHex().toStdString());
+        accept();
+        deliver(body(pair));
+        EXPECT_EQ(peer->writes, QList<QByteArray>{"- text not in UTF-8\r\n.\r\n"});
+    }
+    EXPECT_TRUE(node.handled.empty());
+    accept();
+    deliver(body("note\r\ns\xc3\xa9t\xc3\xa9 \xe2\x82\xac\r\n"));
+    ASSERT_EQ(node.handled.size(), 1u);
+    EXPECT_EQ(node.handled.front()->get("note").toText(), QString::fromUtf8("été €"));
 }
 
 TEST_F(ReceiveConnTest, AnUnusableNameIsNotRecorded) {

@@ -3,10 +3,12 @@
 #include "net/TQconnQueue.h"
 #include "net/TQencryptionHeader.h"
 #include "net/TQsendConn.h"
+#include "net/TQsendSlots.h"
 #include "tests/net/FakeEndpoint.h"
 #include "tests/net/FakeNode.h"
 #include "tests/net/NetLogCapture.h"
 #include "tests/net/RecordingSenderClient.h"
+#include "tests/net/SocketFakes.h"
 #include "tests/support/FaultInjectingFiles.h"
 
 #include <QFile>
@@ -255,6 +257,50 @@ TEST_F(SendConnTest, APingReplyRecordsThePeerFromItsHelloPacket) {
     endpoint().connect();
     endpoint().deliver("+\r\n\r\n\r\n2.2\r\n\r\n.\r\n");
     EXPECT_EQ(directory.sightings.size(), 1u) << "an empty name records nobody";
+}
+
+TEST_F(SendConnTest, APingReplyNeverMovesTheLocalUserNorAUserAvailableElsewhere) {
+    directory.heldAt.insert(QStringLiteral("bob"), QStringLiteral("127.0.0.9"));
+    directory.heldAt.insert(QStringLiteral("cal"), QStringLiteral("127.0.0.2"));
+    const auto ping = std::make_shared<TQmessage>(QStringLiteral("ping"), node, QString(), 1.7e9);
+    for (const char* name : {"ANN", "Bob", "Cal"}) {
+        const auto conn = send(*ping);
+        endpoint().connect();
+        endpoint().deliver("+\r\n" + QByteArray(name) + "\r\n\r\n2.2\r\n\r\n.\r\n");
+        endpoint().close();
+    }
+    ASSERT_EQ(directory.sightings.size(), 1u) << "only the user held at the reply's address";
+    EXPECT_EQ(directory.sightings.front().name, "Cal");
+}
+
+TEST_F(SendConnTest, SendsWaitForASlotAndAMissedDeadlineFailsThemAsALostConnection) {
+    node.slots->setLimits(TQsendLimits{1, 64, 50, 50});
+    const auto first = message(QStringLiteral("msg"), QStringLiteral("m1"));
+    const auto second = message(QStringLiteral("msg"), QStringLiteral("m2"));
+    const auto silentHost = send(*first);
+    const auto silentHostsEnd = address.last;
+    const auto silentPeer = send(*second);
+    const auto silentPeersEnd = address.last;
+    EXPECT_EQ(silentHostsEnd->opens, 1);
+    EXPECT_EQ(silentPeersEnd->opens, 0) << "one connection to an address at a time";
+    EXPECT_FALSE(silentPeer->hasSlot());
+    EXPECT_EQ(client->starting.size(), 1u) << "a send starts once it has its slot";
+
+    ASSERT_TRUE(testing::eventually([&] { return client->finished.size() == 1; }));
+    EXPECT_EQ(client->finished.front().messageID, "m1");
+    EXPECT_EQ(client->finished.front().error, "TCP/IP connection error: 103");
+    EXPECT_EQ(silentHostsEnd->aborts, 1);
+    EXPECT_EQ(directory.unavailable, QStringList{"Bob"});
+
+    EXPECT_EQ(silentPeersEnd->opens, 1) << "the waiting send has its turn, not a failure";
+    silentPeersEnd->connect();
+    silentPeersEnd->completeSend(); // the whole message is out; no reply ever comes
+    ASSERT_TRUE(testing::eventually([&] { return client->finished.size() == 2; }));
+    EXPECT_EQ(client->finished.back().error, "TCP/IP connection error: 104");
+    EXPECT_EQ(silentPeersEnd->aborts, 1);
+    EXPECT_TRUE(net.has("17 TQsendConn", "no answer from 127.0.0.2 in time, giving up"));
+    EXPECT_EQ(node.slots->running(), 0);
+    EXPECT_TRUE(node.queue->isEmpty());
 }
 
 TEST_F(SendConnTest, FilesGoOutInPiecesEachAfterThePreviousWriteCompleted) {

@@ -98,6 +98,57 @@ private:
     std::vector<QPointer<QTcpSocket>> m_sockets;
 };
 
+// Peers that keep every slot rule: each sends its message header at once, then a long value at
+// 5 KiB/s, more than the minimum rate, and connects again whenever it is closed.
+class RuleKeepingSlowPeers {
+public:
+    RuleKeepingSlowPeers(quint16 port, int count) : m_port(port) {
+        for (int i = 0; i < count; ++i) {
+            connectFrom(QStringLiteral("127.0.0.%1").arg(100 + i));
+        }
+        QObject::connect(&m_drip, &QTimer::timeout, [this] {
+            for (const QPointer<QTcpSocket>& socket : m_sockets) {
+                if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+                    socket->write(QByteArray(512, 'x'));
+                }
+            }
+        });
+        m_drip.start(100);
+    }
+    ~RuleKeepingSlowPeers() {
+        for (const QPointer<QTcpSocket>& socket : m_sockets) {
+            if (socket) {
+                socket->disconnect();
+                delete socket.data();
+            }
+        }
+    }
+    RuleKeepingSlowPeers(const RuleKeepingSlowPeers&) = delete;
+    RuleKeepingSlowPeers& operator=(const RuleKeepingSlowPeers&) = delete;
+
+private:
+    void connectFrom(const QString& from) {
+        auto* socket = new QTcpSocket;
+        socket->bind(QHostAddress(from));
+        QObject::connect(socket, &QTcpSocket::connected, socket, [socket] {
+            socket->write(
+                "plat\r\n\r\nvers\r\n2.1\r\nfromFlags\r\n\r\nfrom\r\nSlo\r\ntype\r\nmsg\r\n"
+                "note.200000\r\ns");
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [=, this] {
+            socket->deleteLater();
+            connectFrom(from);
+        });
+        socket->connectToHost(QHostAddress(QStringLiteral("127.0.0.2")), m_port);
+        std::erase_if(m_sockets, [](const QPointer<QTcpSocket>& gone) { return gone.isNull(); });
+        m_sockets.emplace_back(socket);
+    }
+
+    quint16 m_port;
+    QTimer m_drip;
+    std::vector<QPointer<QTcpSocket>> m_sockets;
+};
+
 // Bob listens on 127.0.0.2 with short deadlines; Ann on 127.0.0.1 behaves.
 class SlotsTest : public ::testing::Test {
 protected:
@@ -160,6 +211,34 @@ TEST_F(SlotsTest, SlowSilentAndFloodingPeersDoNotShutAWellBehavedPeerOut) {
     EXPECT_GT(hostile.closedByTheNode, 100) << "the attack met the limits";
     EXPECT_TRUE(net.text().contains("ended to make room"));
     EXPECT_FALSE(net.text().contains("connection from 127.0.0.1 ended to make room"));
+}
+
+// Each would hold its slot for 40 s; a ping from an address that holds none is served at once
+// in a slot kept for short messages all the same.
+TEST_F(SlotsTest, PeersThatKeepTheRulesInEverySlotDoNotKeepAPingFromElsewhereWaiting) {
+    TQreceiveOptions options;
+    options.replyGraceMilliseconds = 50;
+    bob.server->setReceiveOptions(options);
+    RuleKeepingSlowPeers slow(port, 20);
+    NX5listener& listener = *bob.factory.listeners.back();
+    ASSERT_TRUE(eventually([&] {
+        return listener.connectedCount() == NX5listener::maxConnected &&
+               listener.waitingCount() > 0;
+    }));
+    QTest::qWait(1500); // the slots kept for short messages have turned over at least once
+    for (int i = 1; i <= 3; ++i) {
+        ping(QStringLiteral("p%1").arg(i));
+        ASSERT_TRUE(eventually([&] { return client->errors.size() == std::size_t(i); }));
+    }
+    for (const auto& [id, error] : client->errors) {
+        EXPECT_EQ(error, "") << id.toStdString();
+        std::printf("%s answered after %lld ms\n", id.toUtf8().constData(),
+                    static_cast<long long>(client->milliseconds[id]));
+        EXPECT_LE(client->milliseconds[id], 5000) << id.toStdString();
+    }
+    EXPECT_TRUE(net.text().contains("too slow, closing connection from 127.0.0."))
+        << "peers whose long message does not fit the short slot are ended there";
+    EXPECT_FALSE(net.text().contains("closing connection from 127.0.0.1\r"));
 }
 
 TEST_F(SlotsTest, OneAddressHoldsAtMostThreeSlotsAndTheRestWait) {

@@ -5,12 +5,19 @@
 #include "tests/net/SocketFakes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace pax {
 namespace {
@@ -106,6 +113,62 @@ TEST_F(SocketLayerTest, ARefusedConnectionReportsUnreachable) {
     ASSERT_TRUE(eventually([&] { return client->ended(); }));
     EXPECT_EQ(client->events, QStringList{"error:103"});
     EXPECT_TRUE(net.has(outgoing->label() + " NX5endpoint:error", "lastErrorCode = 103"));
+}
+
+// Opens files until the process may open no more, within a lowered limit; the files go and the
+// limit is as it was when it ends.
+class FileDescriptorsUsedUp {
+public:
+    FileDescriptorsUsedUp() {
+        getrlimit(RLIMIT_NOFILE, &m_limit);
+        int highest = 0;
+        for (const QString& name : QDir(QStringLiteral("/proc/self/fd"))
+                                       .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            highest = std::max(highest, name.toInt());
+        }
+        rlimit lowered = m_limit;
+        lowered.rlim_cur = std::min<rlim_t>(m_limit.rlim_cur, rlim_t(highest) + 64);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0;
+             fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+            m_files.push_back(fd);
+        }
+    }
+    ~FileDescriptorsUsedUp() {
+        for (const int fd : m_files) {
+            ::close(fd);
+        }
+        setrlimit(RLIMIT_NOFILE, &m_limit);
+    }
+    FileDescriptorsUsedUp(const FileDescriptorsUsedUp&) = delete;
+    FileDescriptorsUsedUp& operator=(const FileDescriptorsUsedUp&) = delete;
+
+private:
+    rlimit m_limit{};
+    std::vector<int> m_files;
+};
+
+TEST_F(SocketLayerTest, WithoutFileDescriptorsOnlyTheConnectionsThatNeedOneFailOrWait) {
+    QTcpSocket peer; // connected by the system before the descriptors run out, not yet accepted
+    peer.bind(QHostAddress(QStringLiteral("127.0.0.3")));
+    peer.connectToHost(QHostAddress(QStringLiteral("127.0.0.2")), server->serverPort());
+    ASSERT_TRUE(peer.waitForConnected(5000));
+    {
+        const FileDescriptorsUsedUp usedUp;
+        auto client = std::make_shared<RecordingEndpointClient>();
+        const auto outgoing = connectTo(client);
+        ASSERT_TRUE(eventually([&] { return client->ended(); }));
+        EXPECT_EQ(client->events, QStringList{"error:107"}) << "that one connection fails";
+        ASSERT_TRUE(eventually([&] {
+            return net.has("NX5listener", "out of file descriptors, a connection waits to be "
+                                          "accepted");
+        }));
+        EXPECT_TRUE(listenerClient->accepted.empty());
+    }
+    ASSERT_TRUE(eventually([&] { return listenerClient->accepted.size() == 1; }))
+        << "accepted once descriptors are free again";
+    EXPECT_TRUE(listenerClient->errors.empty()) << "the listener itself never failed";
+    EXPECT_TRUE(server->isListening());
 }
 
 TEST_F(SocketLayerTest, AWriteGoesOutWithProgressAndOneSendComplete) {

@@ -137,6 +137,16 @@ TEST_F(TQbonjourHandlerTest, AServiceElsewhereDoesNotMoveAnAvailableUserButIsPin
     lookup(0)->deliver(QStringLiteral("127.0.0.9"), 23142, packetOf("Ben"));
     EXPECT_EQ(entry("Ben")->TCPIPdest().ipAddr(), "127.0.0.2");
     EXPECT_EQ(pings(), QStringList{"127.0.0.9/0"});
+    browser()->found(QStringLiteral("Ben"));
+    lookup(1)->deliver(QStringLiteral("127.0.0.9"), 23142, packetOf("Ben"));
+    EXPECT_EQ(pings().size(), 1) << "one ping in flight to an address";
+
+    // The own entry is the node's own, even while the scan has it unavailable.
+    entry("Oli")->TCPIPdest().setAvailable(false);
+    browser()->found(QStringLiteral("Oli"));
+    lookup(2)->deliver(QStringLiteral("127.0.0.8"), 23142, packetOf("Oli"));
+    EXPECT_EQ(entry("Oli")->TCPIPdest().ipAddr(), "127.0.0.1");
+    EXPECT_EQ(pings().size(), 1);
 }
 
 TEST_F(TQbonjourHandlerTest, FinishedLookupsGoAtEachNewOneAllAtTheTickAndCloseDropsEverything) {

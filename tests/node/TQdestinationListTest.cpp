@@ -193,7 +193,7 @@ TEST_F(TQdestinationListTest, AnEmptyAddressLeavesAUserUnreachable) {
     EXPECT_FALSE(directory->isAvailable(QStringLiteral("Ann")));
 }
 
-TEST_F(TQdestinationListTest, SetUnavailableSavesAndTellsOnlyOfUsersThatWereAvailable) {
+TEST_F(TQdestinationListTest, SetUnavailableSavesSoonAndTellsOnlyOfUsersThatWereAvailable) {
     open();
     directory->setUnavailable(QStringLiteral("Nobody"));
     EXPECT_EQ(writer->writes, 0);
@@ -205,8 +205,12 @@ TEST_F(TQdestinationListTest, SetUnavailableSavesAndTellsOnlyOfUsersThatWereAvai
     directory->setUnavailable(QStringLiteral("Ann"));
     directory->setUnavailable(QStringLiteral("ben"));
     EXPECT_EQ(events, QStringList{"changed ben 2"});
-    EXPECT_EQ(writer->writes, 2);
     EXPECT_EQ(entry("Ann")->getStatus(), "2");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return writer->writes > 0; }, 30000));
+    EXPECT_EQ(writer->writes, 1) << "both in one write, once the loop turns";
+    directory->setUnavailable(QStringLiteral("ben"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writer->writes, 1) << "nothing changed, nothing to write";
 }
 
 TEST_F(TQdestinationListTest, SightingsAreSavedOnceWhenTheLoopTurnsAndOnlyWhenARecordChanged) {

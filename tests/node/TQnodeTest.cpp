@@ -146,9 +146,19 @@ TEST_F(TQnodeTest, ByeAndDelnameAreAcknowledgedBeforeTheDirectoryChanges) {
     receive(*deletion);
     observing.reset();
     // Each event is followed by what had been replied when it came; the connection records Ben
-    // as available again from the header of his second message.
+    // as available again once his whole second message is in, before the node answers it.
     EXPECT_EQ(events, (QStringList{"changed Ben 2", kOK, "changed Ben 1", "", "refresh ", kOK}));
     EXPECT_EQ(entry("Cal"), nullptr);
+}
+
+TEST_F(TQnodeTest, APeerPosingAsTheLocalUserNeverMovesNorEndsTheOwnEntry) {
+    make();
+    ben.name = QStringLiteral("OLI");
+    for (const char* type : {"ping", "bye"}) {
+        EXPECT_EQ(receive(*fromBen(QString::fromLatin1(type))).left(1), "+") << type;
+    }
+    EXPECT_TRUE(entry("Oli")->isAvailable());
+    EXPECT_EQ(entry("Oli")->TCPIPdest().ipAddr(), "127.0.0.1");
 }
 
 TEST_F(TQnodeTest, DelnameKeepsTheOwnEntryAndRecordsTimesNoLaterThanFiveMinutesAhead) {

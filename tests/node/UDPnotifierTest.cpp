@@ -6,6 +6,7 @@
 #include "tests/net/SocketFakes.h"
 #include "tests/node/NodeFixture.h"
 
+#include <QCoreApplication>
 #include <QNetworkDatagram>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -94,21 +95,46 @@ TEST_F(UDPnotifierTest, AHelloMergesSavesAndPingsAndAByeMakesTheUserUnavailable)
     ASSERT_TRUE(entry("Ben"));
     EXPECT_TRUE(entry("Ben")->isAvailable());
     EXPECT_EQ(entry("Ben")->TCPIPdest().ipAddr(), "127.0.0.7");
-    EXPECT_EQ(writer->writes, 1);
     const QStringList queued = pings();
     ASSERT_EQ(queued.size(), 1);
     const QString label = queued.front().section(u' ', 0, 0);
     EXPECT_EQ(queued.front(), label + " 127.0.0.7/0");
     EXPECT_TRUE(net.has(label + " UDPnotifer", "hello from Ben(127.0.0.7)"));
+    // Saved from the event loop, once for all datagrams that came together.
+    ASSERT_TRUE(eventually([&] { return writer->writes == 1; }));
     node->clearSendQueue(0);
 
     notifier->handleData(datagram("bye", "Ben"), QStringLiteral("127.0.0.7"));
     EXPECT_FALSE(entry("Ben")->isAvailable());
-    EXPECT_EQ(writer->writes, 2);
+    ASSERT_TRUE(eventually([&] { return writer->writes == 2; }));
     EXPECT_TRUE(net.has("UDPnotifer", "bye from Ben(127.0.0.7)"));
     notifier->handleData(datagram("bye", "Ben"), QStringLiteral("127.0.0.7"));
-    EXPECT_EQ(writer->writes, 3) << "a repeated bye saves again";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writer->writes, 2) << "a repeated bye changes nothing to save";
     EXPECT_TRUE(pings().isEmpty());
+}
+
+// Anyone can send datagrams, with any name: a burst costs one save and one ping per address now
+// and then, whatever it holds.
+TEST_F(UDPnotifierTest, AFloodOfHellosFromOneAddressCostsOneSaveAndOnePingAtATime) {
+    for (int i = 0; i < 200; ++i) {
+        notifier->handleData(datagram("hello", QStringLiteral("Flood %1").arg(i)),
+                             QStringLiteral("127.0.0.7"));
+    }
+    EXPECT_EQ(directory().len(), 201);
+    EXPECT_EQ(pings().size(), 1);
+    ASSERT_TRUE(eventually([&] { return writer->writes == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writer->writes, 1);
+
+    node->clearSendQueue(0); // the ping ended
+    notifier->handleData(datagram("hello", QStringLiteral("Ben")), QStringLiteral("127.0.0.7"));
+    EXPECT_TRUE(pings().isEmpty()) << "not again so soon";
+    notifier->handleData(datagram("hello", QStringLiteral("Cal")), QStringLiteral("127.0.0.8"));
+    EXPECT_EQ(pings().size(), 1) << "another address has its own";
+    context.fakeClock.advanceSeconds(5);
+    notifier->handleData(datagram("hello", QStringLiteral("Ben")), QStringLiteral("127.0.0.7"));
+    EXPECT_EQ(pings().size(), 2);
 }
 
 TEST_F(UDPnotifierTest, ASightingFromAnotherAddressDoesNotMoveAnAvailableUser) {
