@@ -167,6 +167,25 @@ TEST_F(OrderedEditor, DeletingEveryRowStoresAListWithoutOrder) {
     EXPECT_EQ(reread.getOrder(), nullptr);
 }
 
+// A plain window: Return presses OK and Escape Cancel, wherever the focus is.
+TEST_F(OrderedEditor, ReturnPressesOkAndEscapeCancels) {
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        store({{"In", green}, {"Out", red}});
+        open();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        rows().selectRow(0);
+        window->Delete_but->click();
+        rows().setFocus();
+        QTest::keyClick(&rows(), key);
+        runDeferredDeletes();
+        EXPECT_TRUE(window.isNull());
+        EXPECT_EQ(stored(), key == Qt::Key_Escape ? QStringList({"In 0.255.0", "Out 255.0.0"})
+                                                  : QStringList({"Out 255.0.0"}));
+    }
+}
+
 // The File menu's Close or the window system: counted as Cancel, so the window goes.
 TEST_F(OrderedEditor, AnyOtherCloseIsACancel) {
     store({{"In", green}, {"Out", red}});
