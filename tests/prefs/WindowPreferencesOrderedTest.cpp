@@ -21,9 +21,13 @@ TEST_F(OrderedEditor, OpensWithTheStoredChoicesInTheirOrderAndColours) {
     EXPECT_EQ(rows().selectedRow(), -1);
 }
 
-TEST_F(OrderedEditor, PaintsEachNameInItsColour) {
+TEST_F(OrderedEditor, PaintsEachNameInItsColourButASelectedOneInTheSelectionsColour) {
     store({{"In", green}, {"Out", red}});
     open().setColumnWidths(QStringLiteral("100%,0"));
+    QPalette palette = rows().palette();
+    palette.setColor(QPalette::HighlightedText, QColor(0xFFFF00));
+    rows().setPalette(palette);
+    rows().selectRow(1);
     const QImage shot = rows().viewport()->grab().toImage();
     auto rowHolds = [&](int row, QColor color) {
         const QRect cell = rows().visualRect(rows().model()->index(row, 0));
@@ -38,7 +42,8 @@ TEST_F(OrderedEditor, PaintsEachNameInItsColour) {
     };
     EXPECT_TRUE(rowHolds(0, Qt::green));
     EXPECT_FALSE(rowHolds(0, Qt::red));
-    EXPECT_TRUE(rowHolds(1, Qt::red));
+    EXPECT_TRUE(rowHolds(1, QColor(0xFFFF00)));
+    EXPECT_FALSE(rowHolds(1, Qt::red)) << "no red on the selection";
 }
 
 TEST_F(OrderedEditor, ATableWithoutAnOrderOpensEmptyAfterOneInit) {
