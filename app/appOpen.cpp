@@ -373,6 +373,8 @@ void app::openWindows(const QString& startLine, bool firstLaunch) {
     notifyAll(*m_prefs, {QStringLiteral("sortlast"), QStringLiteral("styleMainWindow"),
                          QStringLiteral("onlineColor"), QStringLiteral("offlineUsers"),
                          QStringLiteral("useStatusColoring")});
+    // Once the roster's style has set its size: a log window new to this run opens beside it.
+    m_theLogWin->placeBeside(m_theMainWin->geometry());
 }
 
 // Last, once everything their actions use exists.

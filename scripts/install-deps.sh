@@ -8,6 +8,7 @@ packages=(
     libsodium-dev libavahi-compat-libdnssd-dev libcanberra-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     iproute2 util-linux
+    xvfb xauth
     avahi-daemon dbus-daemon dbus-bin
 )
 

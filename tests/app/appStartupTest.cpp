@@ -10,6 +10,7 @@
 #include "settings/VKprefs.h"
 #include "settings/startupItemsState.h"
 #include "settings/userIdentity.h"
+#include "ui/main/WindowLog.h"
 #include "ui/main/lbKnownCell.h"
 #include "ui/main/windowMain.h"
 #include "ui/main/windowRebuildNotice.h"
@@ -18,8 +19,10 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -65,6 +68,27 @@ TEST_F(AppStartup, FirstStartMakesEveryFilePrivateListensAndShowsTheRoster) {
     EXPECT_EQ(program.node()->port(), port);
     EXPECT_TRUE(program.theMainWin()->isVisible());
     EXPECT_EQ(steps, QStringList({"listening", "messenger", "timers"}));
+}
+
+// The first start places the log window beside the roster, on the screen, and keeps it there;
+// the next start keeps the place the user gave it.
+TEST_F(AppStartup, TheLogWindowFirstOpensBesideTheRosterOnTheScreen) {
+    QRect first;
+    QPoint moved;
+    {
+        app& program = start();
+        WindowLog& log = *program.theLogWin();
+        const QRect roster = program.theMainWin()->geometry();
+        first = log.geometry();
+        EXPECT_FALSE(first.intersects(roster)) << "not over the roster";
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(first));
+        log.showLog();
+        log.move(first.topLeft() + QPoint(10, 20));
+        moved = log.geometry().topLeft(); // the content, inside the frame
+        stop();
+    }
+    app& again = start();
+    EXPECT_EQ(again.theLogWin()->geometry().topLeft(), moved);
 }
 
 TEST_F(AppStartup, FirstLaunchGivesTheOwnEntryItsFirstDataAndALaterStartChangesNone) {

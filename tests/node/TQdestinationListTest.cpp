@@ -144,8 +144,9 @@ TEST_F(TQdestinationListTest, TheGateRefusesNewsOlderThanADeletion) {
 TEST_F(TQdestinationListTest, NamesThatWouldSplitARecordNeverEnter) {
     open();
     net.setLevel(3);
-    for (const QString& name : {QStringLiteral("A\tnn"), QStringLiteral("Ann\r\n"),
-                                QStringLiteral("Ann\n"), QStringLiteral("Ann") + QChar(0)}) {
+    for (const QString& name :
+         {QStringLiteral("A\tnn"), QStringLiteral("Ann\r\n"), QStringLiteral("Ann\n"),
+          QStringLiteral("Ann") + QChar(0), QString(64, u'x')}) {
         see(name, QStringLiteral("127.0.0.7"));
         std::shared_ptr<TQdestination> d;
         EXPECT_EQ(directory->makeIfNotDefined(name, d, QString(), QString(), QString(), 0),
@@ -158,6 +159,11 @@ TEST_F(TQdestinationListTest, NamesThatWouldSplitARecordNeverEnter) {
     EXPECT_TRUE(net.has("TQdestinationList", "name refused: A\\x09nn"));
     EXPECT_TRUE(net.has("TQdestinationList", "name refused: Ann\\x00"));
     EXPECT_TRUE(net.has("TQdestinationList", "name refused: Bo\\x09b"));
+    std::shared_ptr<TQdestination> longest;
+    EXPECT_EQ(
+        directory->makeIfNotDefined(QString(63, u'x'), longest, QString(), QString(), QString(), 0),
+        TQdestinationList::kNew)
+        << "63 characters are a name";
 }
 
 TEST_F(TQdestinationListTest, AServerThatStopsServingIsNobodysViaServerAnyMore) {

@@ -22,6 +22,7 @@
 #include "roster/HVstatus.h"
 #include "roster/HVstatusList.h"
 #include "settings/IPscanRange.h"
+#include "settings/TextAttributes.h"
 #include "settings/VKnetworking.h"
 #include "settings/VKprefs.h"
 #include "settings/myFactory.h"
@@ -246,10 +247,16 @@ void addStatusEntries(QMenu& menu, bool withKeys) {
                    withKeys ? QKeySequence(Qt::CTRL | Qt::Key_T) : QKeySequence());
 }
 
+// The roster list in the factory style, as the program applies it at start.
+void factoryStyle(windowMain& window) {
+    window.setUserListTextAttributes(std::make_shared<TextAttributes>());
+}
+
 // The main window with its status button and area filled as the program fills them.
 std::unique_ptr<windowMain> mainWindowWithStatus(const std::shared_ptr<preferences>& states,
                                                  TQdestinationList& directory) {
     auto window = std::make_unique<windowMain>(states, &directory);
+    factoryStyle(*window);
     statusButton& button = *window->status_bvl();
     for (const QString& choice : kSampleChoices) {
         button.AddRow(choice);
@@ -290,7 +297,8 @@ std::unique_ptr<QWidget> mainWindowOfTwenty(const std::shared_ptr<preferences>& 
     window->setUseStatusColoring(statusColouring);
     window->status_bvl()->setCaption(QStringLiteral("In"));
     window->setScanning(false);
-    window->resize(450, 420);
+    factoryStyle(*window);
+    window->resize(window->width(), 420);
     return window;
 }
 
@@ -802,6 +810,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("windowMain"),
          [&] {
              auto window = std::make_unique<windowMain>(states, sample.directory.get());
+             factoryStyle(*window);
              window->setScanning(true);
              return window;
          }},
