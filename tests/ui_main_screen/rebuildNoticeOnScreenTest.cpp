@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace pax {
 namespace {
@@ -55,7 +57,7 @@ double shareOf(const QImage& image, QRgb colour) {
 
 // A rebuild of 300 messages without envelopes (each set aside) on a slow disk: well into it, the
 // notice is on the screen with its background, its text and its wheel, and the wheel has moved
-// between two looks.
+// between looks.
 TEST(RebuildNoticeOnScreen, IsDrawnAndItsWheelTurnsWhileTheRebuildRuns) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run by scripts/xvfb-test.sh";
     QTemporaryDir folder;
@@ -67,7 +69,8 @@ TEST(RebuildNoticeOnScreen, IsDrawnAndItsWheelTurnsWhileTheRebuildRuns) {
     }
     windowRebuildNotice notice;
     auto files = std::make_shared<SlowFiles>();
-    QImage early, late;
+    QImage early;
+    std::vector<QImage> later;
     QRect wheel;
     QRgb background = 0;
     files->atLook = [&](int look) {
@@ -77,8 +80,8 @@ TEST(RebuildNoticeOnScreen, IsDrawnAndItsWheelTurnsWhileTheRebuildRuns) {
             early = onScreen(*window);
             wheel = window->wheel()->geometry();
             background = window->palette().color(QPalette::Window).rgb();
-        } else if (look == 250) {
-            late = onScreen(*window);
+        } else if (look > 150 && look % 10 == 0) {
+            later.push_back(onScreen(*window));
         }
     };
     storeRebuild(files, &notice).run(folder.path());
@@ -86,11 +89,15 @@ TEST(RebuildNoticeOnScreen, IsDrawnAndItsWheelTurnsWhileTheRebuildRuns) {
     EXPECT_TRUE(messages.isEmpty());
 
     ASSERT_FALSE(early.isNull());
-    ASSERT_FALSE(late.isNull());
+    ASSERT_FALSE(later.empty());
     EXPECT_GT(shareOf(early, background), 0.6) << "the window's own background, not black";
     EXPECT_LT(shareOf(early, qRgb(0, 0, 0)), 0.1);
     EXPECT_LT(shareOf(early.copy(wheel), background), 0.95) << "the wheel is drawn";
-    EXPECT_NE(early.copy(wheel), late.copy(wheel)) << "the wheel turned";
+    // Twelve spokes: one later look may show the wheel a whole number of turns on, not all do.
+    const bool turned = std::any_of(later.begin(), later.end(), [&](const QImage& image) {
+        return image.copy(wheel) != early.copy(wheel);
+    });
+    EXPECT_TRUE(turned) << "the wheel turned";
 }
 
 } // namespace
