@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     iproute2 util-linux
     avahi-daemon dbus-daemon dbus-bin
+    openbox x11-utils xvfb
 )
 
 missing=()
