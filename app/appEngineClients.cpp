@@ -6,7 +6,6 @@
 #include "app/sendSoundThread.h"
 #include "app/soundMoviePlayer.h"
 #include "app/sounds.h"
-#include "controls/hidingHandler.h"
 #include "core/TextCompare.h"
 #include "messenger/TQenvelope.h"
 #include "net/TQmessage.h"
@@ -127,10 +126,6 @@ WindowQuickTimeFails* app::quickTimeNotice() {
             new WindowQuickTimeFails(resources().logoBig(), host, m_environment.openUrl);
     }
     return m_quickTimeNotice;
-}
-
-void app::makeHidingHandler() {
-    m_myHidingHandler = std::make_unique<PXTHidingHandler>(m_theMainWin);
 }
 
 } // namespace pax

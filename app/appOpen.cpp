@@ -194,6 +194,7 @@ void app::Event_Open() {
         hideWhenLaunchedAtLogin();
         startMailDeletion();
         recordVersion();
+        keepDesktopEntries();
         m_opening = false;
     } catch (const EndException&) {
         m_opening = false; // a failure inside a step was reported and ended the run
@@ -347,7 +348,7 @@ void app::openWindows(const QString& startLine, bool firstLaunch) {
     logServices.prefs = m_prefs;
     logServices.log = m_theLog.get();
     logServices.dataFolder = getFolderData();
-    logServices.hideApplication = [] { ProcessDeclares::ProcessShowHideApp(false); };
+    logServices.hideApplication = [this] { hideApplication(); };
     logServices.screens = m_environment.screens;
     m_theLogWin = new WindowLog(std::move(logServices));
     m_logFieldRegistration = m_theLog->attachEditField(&m_theLogWin->logField());
@@ -389,11 +390,12 @@ void app::startTimers() {
     m_sleeper = SleepHandlerTimer::create(*this, *this, *this, *m_clock, timers);
 }
 
+// Only the login item starts the program with its argument: a start by hand is never hidden.
 void app::hideWhenLaunchedAtLogin() {
     const auto state = m_prefs->get(kStartupStateKey).objectAs<startupItemsState>();
-    if (state && state->launch && state->inBackground && m_clock->ticks() < loginLaunchTicks) {
+    if (state && state->launch && state->inBackground && m_environment.launchedAtLogin) {
         m_inBackground = true;
-        ProcessDeclares::ProcessShowHideApp(false);
+        hideApplication();
     }
 }
 

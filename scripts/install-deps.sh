@@ -10,6 +10,7 @@ packages=(
     iproute2 util-linux
     xvfb xauth
     avahi-daemon dbus-daemon dbus-bin
+    openbox x11-utils xvfb
 )
 
 missing=()

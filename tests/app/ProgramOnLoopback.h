@@ -66,11 +66,15 @@ public:
             environment.insert(QString::fromLatin1(name), folder);
         }
         environment.insert(QStringLiteral("HOME"), m_home);
+        environment.insert(extraEnvironment);
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(PAXTELL_PROGRAM),
-                      {QStringLiteral("--bind-address"), address()});
+                      QStringList{QStringLiteral("--bind-address"), address()} + extraArguments);
     }
+    // Given to every start besides the above.
+    QStringList extraArguments;
+    QProcessEnvironment extraEnvironment;
 
     // Neither UDP nor Bonjour: the program knows only the peers its directory names.
     void turnOffUDPandBonjour() const {

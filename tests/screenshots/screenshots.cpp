@@ -71,6 +71,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -381,6 +382,49 @@ std::unique_ptr<QWidget> openStatusMenu() {
     auto menu = std::make_unique<QMenu>(QStringLiteral("Status"));
     addStatusEntries(*menu, true);
     return menu;
+}
+
+// A desktop panel with the program's tray icon, plain and asking for attention, at the sizes
+// panels use, and the icon's menu open below it.
+std::unique_ptr<QWidget> trayIconOnPanel() {
+    auto frame = std::make_unique<QWidget>();
+    frame->setWindowTitle(QStringLiteral("Tray icon"));
+    frame->setStyleSheet(QStringLiteral("background: #f0f0f0"));
+    auto* layout = new QVBoxLayout(frame.get());
+    const QString root = QStringLiteral(PAXTELL_SOURCE_DIR "/resources");
+    for (const int size : {16, 22, 24, 32}) {
+        auto* panel = new QLabel(frame.get());
+        QPixmap strip(260, size + 8);
+        strip.fill(QColor(0x30, 0x30, 0x36));
+        QPainter painter(&strip);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(8, 0, 100, size + 8), Qt::AlignVCenter,
+                         QStringLiteral("%1 px").arg(size));
+        const QImage icon = bundleResources::programIcon(root);
+        const QImage marked = bundleResources::markedForAttention(icon);
+        painter.drawImage(150, 4,
+                          icon.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        painter.drawImage(162 + size, 4,
+                          marked.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        painter.end();
+        panel->setPixmap(strip);
+        layout->addWidget(panel);
+    }
+    auto* menu = new QMenu(frame.get());
+    menu->addAction(QStringLiteral("Show Paxtell"));
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Main Window"));
+    menu->addAction(QStringLiteral("Log Window"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    menu->addSeparator();
+    addStatusEntries(*menu->addMenu(QStringLiteral("Status")), true);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Quit"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    menu->ensurePolished();
+    menu->resize(menu->sizeHint());
+    auto* open = new QLabel(frame.get());
+    open->setPixmap(menu->grab());
+    layout->addWidget(open);
+    return frame;
 }
 
 std::shared_ptr<const QImage> sourceLogoSmall() {
@@ -825,6 +869,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("WindowUsers"),
          [&] { return usersSheetOnMainWindow(states, *usersSample.directory, usersContext); }},
         {QStringLiteral("StatusMenu"), openStatusMenu},
+        {QStringLiteral("trayIcon"), trayIconOnPanel},
         {QStringLiteral("windowMainFileMenu"),
          [&] { return mainWindowWithFileMenu(states, *sample.directory); }},
         {QStringLiteral("windowMainWindowMenu"),
