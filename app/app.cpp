@@ -373,6 +373,10 @@ std::shared_ptr<const networkInformation> app::machineNetwork() const {
     return m_environment.network;
 }
 
+std::shared_ptr<Files> app::files() const {
+    return m_environment.files ? m_environment.files : defaultFiles();
+}
+
 bundleResources& app::resources() {
     if (!m_resources) {
         // The built-in sound is written where only this user can read it.

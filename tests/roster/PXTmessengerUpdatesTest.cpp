@@ -162,7 +162,8 @@ protected:
     QString receive(TQmessage& mail) {
         m_writesBefore = writer->writes;
         events.clear();
-        return roster->TQreceiverClientReceiveMessage(mail, QStringLiteral("msg"), false, false);
+        return testing::acceptedResult(
+            roster->TQreceiverClientReceiveMessage(mail, QStringLiteral("msg"), false, false));
     }
     int saves() const { return writer->writes - m_writesBefore; }
     bool refreshed() const { return events.contains(QStringLiteral("refresh ")); }
