@@ -22,6 +22,7 @@ struct ListedUser {
     QString name;
     QString address;
     bool available = true;
+    QString flags = QString(); // "s" for a server
 };
 
 // Writes the directory file listing the users, seen at the clock's time.
@@ -32,7 +33,7 @@ inline void writeDirectory(const QString& file, const QList<ListedUser>& users,
                                 scratch.filePath(QStringLiteral("written notes")), nullptr, clock);
     for (const ListedUser& user : users) {
         directory.addTCPIP(user.name, user.address, user.available, QString(),
-                           QStringLiteral("2.0.1"), QString(), true);
+                           QStringLiteral("2.0.1"), user.flags, true);
     }
     directory.save();
 }
