@@ -72,7 +72,8 @@ void PXTmessenger::finishNotifications() {
 
 void PXTmessenger::handleControlMailUpdateSettingByName(TQmessage& message) {
     reportFailures(QStringLiteral("PXTmessenger:handleControlMailUpdateSettingByName"), [&] {
-        const QString name = field(message, "PXTname");
+        // Mail written before a rename reached its author is about the renamed user.
+        const QString name = currentName(field(message, "PXTname"));
         bool changed = false;
         if (!usableNames({name}, QStringLiteral("a roster update")).isEmpty()) {
             changed = applyRosterUpdate(message, name);
@@ -81,14 +82,20 @@ void PXTmessenger::handleControlMailUpdateSettingByName(TQmessage& message) {
     });
 }
 
+QString PXTmessenger::currentName(const QString& name) const {
+    const TQdestinationList* directory = m_node.destinationList();
+    const QString renamed = directory ? directory->renamedTo(name) : QString();
+    return renamed.isEmpty() ? name : renamed;
+}
+
 bool PXTmessenger::applyRosterUpdate(TQmessage& message, const QString& name) {
     TQdestinationList* directory = m_node.destinationList();
     const auto entry = directory ? directory->destination(name) : nullptr;
     if (!entry) {
         return false;
     }
-    const QString sender = field(message, "from");
-    const QString orig = field(message, "orig");
+    const QString sender = currentName(field(message, "from"));
+    const QString orig = currentName(field(message, "orig"));
     const QString author = orig.isEmpty() ? sender : orig;
     const QString date = field(message, "PXTstatusNotesDate");
     const QString status = field(message, "PXTstatus");

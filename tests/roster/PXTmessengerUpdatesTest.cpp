@@ -391,6 +391,33 @@ TEST_F(RosterUpdatesTest, ADeletionOfAnotherUserDeletesHimAndTakesHimOffEveryLis
     EXPECT_EQ(net.text().count(QStringLiteral("Ignored the unusable name")), 2);
 }
 
+TEST_F(RosterUpdatesTest, ARenamedUserKeepsHisLatestStatusWhicheverNameHisNewsCameUnder) {
+    // His news under the new name came before the rename did.
+    see(QStringLiteral("Bert"), QStringLiteral("127.0.0.2"));
+    setRoster(QStringLiteral("Bert"),
+              {{&rosterKeys::status, "Vacation"}, {&rosterKeys::date, "1700000050"}});
+    auto rename =
+        controlMail(QStringLiteral("chgName"), QStringLiteral("Cal"), QStringLiteral("Cal"));
+    rename->set(QStringLiteral("name"), QStringLiteral("Ben"));
+    rename->set(QStringLiteral("nameNew"), QStringLiteral("Bert"));
+    EXPECT_EQ(receive(*rename), "");
+    EXPECT_EQ(entry(QStringLiteral("Ben")), nullptr);
+    EXPECT_EQ(data(QStringLiteral("Bert"), rosterKeys::status), "Vacation");
+    EXPECT_EQ(data(QStringLiteral("Bert"), rosterKeys::date), "1700000050");
+    EXPECT_EQ(data(QStringLiteral("Bert"), rosterKeys::choices), "In;Out")
+        << "his rules came along";
+
+    // His news under the old name, sent before the rename reached him, is his.
+    EXPECT_EQ(receive(*update(QStringLiteral("Ben"), QStringLiteral("Ben"), QStringLiteral("Ben"),
+                              QStringLiteral("1700000060"), QStringLiteral("Out"), QString(),
+                              QStringList{"In;Out;Lunch", "Cal", "1"})),
+              "");
+    EXPECT_EQ(entry(QStringLiteral("Ben")), nullptr);
+    EXPECT_EQ(data(QStringLiteral("Bert"), rosterKeys::status), "Out");
+    EXPECT_EQ(data(QStringLiteral("Bert"), rosterKeys::date), "1700000060");
+    EXPECT_EQ(data(QStringLiteral("Bert"), rosterKeys::choices), "In;Out;Lunch");
+}
+
 TEST_F(RosterUpdatesTest, AFailureWhileApplyingEndsThatHandlingOnly) {
     notifyOn(QStringLiteral("Cal"), QStringLiteral("Glass"), 50, false);
     roster->failToUnproxy = true;
