@@ -103,14 +103,7 @@ protected:
     }
     // The user's entry as the peer's directory file holds it now, "status/date".
     static QString statusAt(const Program& peer, const QString& user) {
-        if (!QFileInfo::exists(peer.directoryFile())) {
-            return {};
-        }
-        const QDir scratch(peer.storageFolder());
-        const TQdestinationList files(peer.directoryFile(),
-                                      scratch.filePath(QStringLiteral("read dn")),
-                                      scratch.filePath(QStringLiteral("read notes")), nullptr);
-        const auto entry = files.destination(user);
+        const auto entry = peer.entryInFile(user);
         return entry ? entry->getData(rosterKeys::status) + u'/' + entry->getData(rosterKeys::date)
                      : QString();
     }

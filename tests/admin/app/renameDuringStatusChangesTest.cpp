@@ -1,6 +1,6 @@
-// Status changes while the administrator renames another user: Ann (127.0.0.1, the administrator)
-// and Ben (127.0.0.2, whose status changes) run in the test process, Cal (127.0.0.3, renamed) as
-// a program of his own. Every status mail Ann and Ben receive is written down with its author.
+// Status changes while the administrator renames a user: Ann (127.0.0.1, the administrator) and
+// Ben (127.0.0.2, renamed while his status changes) run in the test process, Cal (127.0.0.3) as a
+// program of his own. Every status mail Ann and Ben receive is written down with its author.
 
 #include "net/TQmessage.h"
 #include "net/TQreceiverClient.h"
@@ -9,9 +9,7 @@
 #include "node/nodeLayer.h"
 #include "roster/PXTmessenger.h"
 #include "roster/rosterData.h"
-#include "settings/VKnetworking.h"
-#include "tests/app/AppFixture.h"
-#include "tests/app/ProgramOnLoopback.h"
+#include "tests/admin/app/ThreeProgramsFixture.h"
 #include "tests/ui_main/app/ProgramInThisProcess.h"
 #include "ui/main/windowMain.h"
 
@@ -52,40 +50,18 @@ private:
     QStringList& m_lines;
 };
 
-class RenameDuringStatusChanges : public AppFixture {
+// Ben's program runs in this process, so that his mail can be written down too.
+class RenameDuringStatusChanges : public ThreeProgramsFixture {
 protected:
-    RenameDuringStatusChanges() {
-        clock.setUtcSeconds(QDateTime::currentSecsSinceEpoch());
-        initializeNodeLayer(nullptr);
-        const QList<ListedUser> everyone = {
-            {"Ann", "127.0.0.1"}, {"Ben", "127.0.0.2"}, {"Cal", "127.0.0.3"}};
-        for (Program* peer : {&ben, &cal}) {
-            peer->turnOffUDPandBonjour();
-            peer->writeDirectory(everyone, clock);
-        }
-        VKnetworking settings(dataFolder());
-        settings.setSave(QStringLiteral("useUDPscan"), Variant(false));
-        settings.setSave(QStringLiteral("useRendezvous"), Variant(false));
-        writeDirectory(QDir(storageFolder()).filePath(QStringLiteral("Paxtell 2 users")), everyone,
-                       clock);
-    }
-
     QString statusAt(const app& where, const QString& user) const {
         const auto entry = where.node()->destinationList()->destination(user);
         return entry ? entry->getData(rosterKeys::status) : QStringLiteral("(none)");
     }
     static QString statusIn(const Program& peer, const QString& user) {
-        const QDir scratch(peer.storageFolder());
-        const TQdestinationList files(peer.directoryFile(),
-                                      scratch.filePath(QStringLiteral("read dn")),
-                                      scratch.filePath(QStringLiteral("read notes")), nullptr);
-        const auto entry = files.destination(user);
+        const auto entry = peer.entryInFile(user);
         return entry ? entry->getData(rosterKeys::status) : QStringLiteral("(none)");
     }
 
-    QTemporaryDir homes;
-    Program ben{QStringLiteral("Ben"), 2, port, homes.path()};
-    Program cal{QStringLiteral("Cal"), 3, port, homes.path()};
     ProgramInThisProcess benInHere{ben};
     QStringList lines;
 };
