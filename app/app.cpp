@@ -249,6 +249,7 @@ app::app(appEnvironment environment)
 }
 
 app::~app() {
+    logFailedSaves(nullptr); // the stores may outlive the log
     // The timers and the messenger act on the node and the listening side: they go first.
     m_myAutoMailDeleteTimer.reset();
     m_sleeper.reset();

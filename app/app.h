@@ -286,6 +286,8 @@ public:
 private:
     // The start-up's steps, in their order.
     bool openSettings(bool& firstLaunch, QString& startLine);
+    // Sets (or, with null, clears) the log of the settings and directory stores.
+    void logFailedSaves(logger* log);
     void openNode();
     void openListeningAndMessenger(bool rebuildStore);
     void registerForSettings(bool firstLaunch);

@@ -4,7 +4,9 @@
 #include "core/list.h"
 #include "core/listUtilities.h"
 #include "core/reportFailures.h"
+#include "core/stringUtilities.h"
 #include "net/TQmessage.h"
+#include "net/TQstuff.h"
 #include "node/TQdestination.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
@@ -92,6 +94,9 @@ bool PXTmessenger::applyRosterUpdate(TQmessage& message, const QString& name) {
     TQdestinationList* directory = m_node.destinationList();
     const auto entry = directory ? directory->destination(name) : nullptr;
     if (!entry) {
+        TQNlog(3, QStringLiteral("PXTmessenger"),
+               QStringLiteral("Ignored a status update for the unknown user \"%1\"")
+                   .arg(stringUtilities::escapeForLog(name)));
         return false;
     }
     const QString sender = currentName(field(message, "from"));

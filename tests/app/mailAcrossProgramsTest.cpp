@@ -291,5 +291,34 @@ TEST_F(MailAcrossPrograms, AStatusChangeThatCannotBeStoredIsToldToTheUser) {
     EXPECT_EQ(program->messenger()->envelopeStore().len(), 0);
 }
 
+TEST_F(MailAcrossPrograms, AReceivedStatusThatCannotBeSavedIsSaid) {
+    writeDirectories({{"Ann", "127.0.0.1"}, {"Ben", "127.0.0.2"}}, {});
+    startAnn();
+    TQdestinationList& directory = *program->node()->destinationList();
+    const auto disk = std::make_shared<FaultInjectingFiles>();
+    disk->fullAt = [](const QString&) { return true; };
+    directory.setFiles(disk);
+
+    TQmessage update;
+    const QString date = rosterDateText(clock.utcSeconds() + 5);
+    for (const auto& [key, value] :
+         QList<std::pair<QString, QString>>{{"id", "u1"},
+                                            {"orig", "Ben"},
+                                            {"from", "Ben"},
+                                            {"VKtype", "ctrl"},
+                                            {"VKctrlType", "settingsByName"},
+                                            {"PXTname", "Ben"},
+                                            {"PXTstatus", "Out"},
+                                            {"PXTstatusNotesDate", date}}) {
+        update.set(key, value);
+    }
+    update.set(QStringLiteral("date"), double(clock.utcSeconds()));
+    program->messenger()->TQreceiverClientReceiveMessage(update, QStringLiteral("msg"), false,
+                                                         false);
+    EXPECT_EQ(directory.destination(QStringLiteral("Ben"))->getData(rosterKeys::status), "Out");
+    EXPECT_TRUE(logText().contains(QStringLiteral("\tfileHash\tcould not write Paxtell 2 users")))
+        << logText().toStdString();
+}
+
 } // namespace
 } // namespace pax::testing

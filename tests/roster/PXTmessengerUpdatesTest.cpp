@@ -262,6 +262,9 @@ TEST_F(RosterUpdatesTest, AnUpdateForAnUnknownOrUnusableNameIsAcceptedAndIgnored
         EXPECT_EQ(net.text().contains(QStringLiteral("Ignored the unusable name")), !usable);
     }
     EXPECT_FALSE(directory().defined(QStringLiteral("Zed")));
+    EXPECT_TRUE(net.has(QStringLiteral("PXTmessenger"),
+                        QStringLiteral("Ignored a status update for the unknown user \"Zed\"")))
+        << "dropped, but not in silence";
     EXPECT_EQ(data(QStringLiteral("Ben"), rosterKeys::status), "In");
     EXPECT_TRUE(notifier.sounds.isEmpty());
 }
