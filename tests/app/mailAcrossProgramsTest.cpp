@@ -101,6 +101,11 @@ protected:
         program->messenger()->send(id, QStringLiteral("Subject: the report\rhere it is"), {to},
                                    nullptr, &attacher, &extras, 2);
     }
+    // Ann's mail "m1" with a file, as Ben's program stored it; null when it never came.
+    std::shared_ptr<TQmessage> mailWithFileAtBen();
+    std::shared_ptr<TQenvelope> envelopeAtBen(const QString& id) const {
+        return secondInHere.program()->messenger()->envelopeStore().get(id).objectAs<TQenvelope>();
+    }
     // The user's entry as the peer's directory file holds it now, "status/date".
     static QString statusAt(const Program& peer, const QString& user) {
         const auto entry = peer.entryInFile(user);
@@ -183,23 +188,30 @@ TEST_F(MailAcrossPrograms, MailIsTakenOnlyOnceStoredWholeAndTheSenderSendsItAgai
     }
 }
 
-TEST_F(MailAcrossPrograms, AMailWithAttachmentsArrivesWholeAndARepeatLeavesNoBundle) {
+// Ann's mail "m1" with a file, as Ben's program stored it; null when it never came.
+std::shared_ptr<TQmessage> MailAcrossPrograms::mailWithFileAtBen() {
     writeDirectories({{"Ann", "127.0.0.1"}, {"Ben", "127.0.0.2"}},
                      {{&second, {{"Ann", "127.0.0.1"}, {"Ben", "127.0.0.2"}}}});
     startAnn();
     app& ben = startSecond();
-    ASSERT_TRUE(
+    EXPECT_TRUE(
         QTest::qWaitFor([&] { return availableAt(*program, QStringLiteral("Ben")); }, 30000));
     sendMailWithFile(QStringLiteral("m1"), QStringLiteral("Ben"));
-    const auto envelopeAtBen = [&] {
-        return ben.messenger()->envelopeStore().get(QStringLiteral("m1")).objectAs<TQenvelope>();
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return envelopeAtBen() != nullptr; }, 30000));
-    const auto stored = ben.messenger()->messageStore().getM(QStringLiteral("m1"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return envelopeAtBen(QStringLiteral("m1")) != nullptr; }, 30000));
+    return ben.messenger()->messageStore().getM(QStringLiteral("m1"));
+}
+
+TEST_F(MailAcrossPrograms, AMailWithAttachmentsArrivesWithItsCatalog) {
+    const auto stored = mailWithFileAtBen();
     ASSERT_NE(stored, nullptr);
     EXPECT_TRUE(stored->defined(QStringLiteral("encs")));
     EXPECT_TRUE(stored->defined(QStringLiteral("encsCat"))) << "the catalog is kept";
-    EXPECT_GT(envelopeAtBen()->enclosures, 0);
+    EXPECT_GT(envelopeAtBen(QStringLiteral("m1"))->enclosures, 0);
+}
+
+TEST_F(MailAcrossPrograms, ARepeatOfAMailWithAttachmentsLeavesNoBundle) {
+    ASSERT_NE(mailWithFileAtBen(), nullptr);
     const QString attachments = QDir(second.dataFolder()).filePath(QStringLiteral("attachments"));
     ASSERT_EQ(filesIn(attachments).size(), 1);
 
@@ -209,7 +221,7 @@ TEST_F(MailAcrossPrograms, AMailWithAttachmentsArrivesWholeAndARepeatLeavesNoBun
     const QStringList before = filesIn(program->node()->attachmentsFolder());
     program->node()->sendMessage(*again, {QStringLiteral("Ben")}, nullptr, {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return program->node()->sendQ()->isEmpty(); }, 30000));
-    EXPECT_EQ(ben.messenger()->messageStore().len(), 1) << "kept once";
+    EXPECT_EQ(secondInHere.program()->messenger()->messageStore().len(), 1) << "kept once";
     EXPECT_EQ(filesIn(attachments).size(), 1) << "the repeat's bundle is not left behind";
     EXPECT_EQ(filesIn(program->node()->attachmentsFolder()), before);
 }
