@@ -30,8 +30,9 @@ bool TQmessengerServer::isRepeat(const TQmessage& message, const QString& receip
     if (!forwardMap || !forwardMap->hasKey(own)) {
         return TQmessenger::isRepeat(message, receiptKey);
     }
-    const QStringList onward =
+    QStringList onward =
         listUtilities::splitList(getForwarding(*forwardMap, own), QStringLiteral(";")).toTextList();
+    onward.removeIf([](const QString& name) { return !isUsableName(name); }); // never passed on
     return m_receipts.knows(receiptKey) && m_receipts.notPassedOnTo(receiptKey, onward).isEmpty();
 }
 

@@ -398,6 +398,7 @@ TEST_F(ServerFixture, ACopyReceivedHereIsStillPassedOnAndEachUserGetsItOnce) {
     const auto toCal = std::dynamic_pointer_cast<TQmessage>(direct->clone());
     toCal->set(QStringLiteral("forward"), QStringLiteral("Oli:Cal"));
     const auto again = std::dynamic_pointer_cast<TQmessage>(toCal->clone());
+    again->set(QStringLiteral("forward"), QStringLiteral("Oli:Cal;Ca\tl"));
     const auto toCalAndDan = std::dynamic_pointer_cast<TQmessage>(toCal->clone());
     toCalAndDan->set(QStringLiteral("forward"), QStringLiteral("Oli:Cal;Dan"));
 
@@ -410,6 +411,7 @@ TEST_F(ServerFixture, ACopyReceivedHereIsStillPassedOnAndEachUserGetsItOnce) {
     EXPECT_EQ(queued().filter(QStringLiteral(">Cal")).size(), 1) << "Cal's copy is queued once";
     EXPECT_EQ(queued().filter(QStringLiteral(">Dan")).size(), 1);
     EXPECT_EQ(client.received.size(), 1u) << "and this node's own copy is kept once";
+    EXPECT_EQ(messenger->messageStore().len(), 3) << "its own copy and one for each user";
 }
 
 TEST_F(ServerFixture, ABundleStaysOnlyWithAMessageThatIsKept) {
