@@ -257,6 +257,7 @@ app::app(appEnvironment environment)
 }
 
 app::~app() {
+    logFailedSaves(nullptr); // the stores may outlive the log
     // The timers and the messenger act on the node and the listening side: they go first.
     m_myAutoMailDeleteTimer.reset();
     m_sleeper.reset();
@@ -383,6 +384,10 @@ preferences* app::identity() {
 
 std::shared_ptr<const networkInformation> app::machineNetwork() const {
     return m_environment.network;
+}
+
+std::shared_ptr<Files> app::files() const {
+    return m_environment.files ? m_environment.files : defaultFiles();
 }
 
 bundleResources& app::resources() {

@@ -208,6 +208,9 @@ public:
     void TQmessengerClientMessageDeletedFromFolder(const QString& messageID,
                                                    qint32 folder) override;
     bool TQmessengerClientCancelAutoDelete(const QStringList& messageIDs) override;
+    // A caution that the message was not saved and not sent, shown on the next turn of the
+    // event loop; failures while one is pending or shown add no second alert.
+    void TQmessengerClientMessageNotStored(const TQmessage& message) override;
     void TQmessengerClientNetworkScanFinished() override;
     void TQmessengerClientNetworkScanStarting() override;
     void TQmessengerClientChangingMessageStatus(TQenvelope& envelope,
@@ -223,6 +226,7 @@ public:
     preferences* identity() override;
     std::shared_ptr<const networkInformation> machineNetwork() const override;
     const Clock& clock() const override { return *m_clock; }
+    std::shared_ptr<Files> files() const override;
     randomGetter& myRandomGetter() override { return *m_random; }
     QHostAddress bindAddress() const override { return m_environment.bindAddress; }
 
@@ -294,6 +298,8 @@ public:
 private:
     // The start-up's steps, in their order.
     bool openSettings(bool& firstLaunch, QString& startLine);
+    // Sets (or, with null, clears) the log of the settings and directory stores.
+    void logFailedSaves(logger* log);
     void openNode();
     void openListeningAndMessenger(bool rebuildStore);
     void registerForSettings(bool firstLaunch);
@@ -392,6 +398,7 @@ private:
     bool m_quitting = false;
     bool m_opening = false;
     bool m_inBackground = false;
+    bool m_notStoredAlertPending = false;
 
     // --- orderly shutdown (declared last: the wait goes before what it reaches) ------------------
     bool m_waitCursor = false;

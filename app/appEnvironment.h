@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Timer.h"
+#include "platform/Files.h"
 #include "storage/PreferencesStuff.h"
 
 #include <QHostAddress>
@@ -70,6 +71,8 @@ struct appEnvironment {
     MenuBackend* menus = nullptr; // run-time pop-up menus; null: qtMenuBackend()
     // Opens a web page or a file with the desktop's application for it; empty: QDesktopServices.
     std::function<bool(const QUrl&)> openUrl;
+    // The file system of the message stores and received bundles; null: the disk's.
+    std::shared_ptr<Files> files;
     // The sound table's system folder; empty: the sound theme's in $XDG_DATA_DIRS.
     QString systemSoundsFolder;
     // Whether the movie component is installed; null: it is not.

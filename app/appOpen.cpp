@@ -236,6 +236,18 @@ bool app::openSettings(bool& firstLaunch, QString& startLine) {
     return true;
 }
 
+// What peers change is saved in these stores too: a save that fails is said.
+void app::logFailedSaves(logger* log) {
+    for (fileHash* store :
+         {static_cast<fileHash*>(m_prefs.get()), static_cast<fileHash*>(m_networking.get()),
+          static_cast<fileHash*>(m_statusList.get()),
+          m_node ? static_cast<fileHash*>(m_node->destinationList()) : nullptr}) {
+        if (store) {
+            store->setLog(log);
+        }
+    }
+}
+
 // The node with its files, cipher and server role.
 void app::openNode() {
     const QDir dataFolder(getFolderData());
@@ -250,6 +262,7 @@ void app::openNode() {
     checkFirewall(params.port);
 
     m_node = std::make_unique<TQnode>(params, this, *this);
+    logFailedSaves(m_theLog.get());
     if (networkSetting(*m_networking, "useEncryption")) {
         m_node->setCrypter(std::make_shared<TQencryptionStandard>(
             m_networking->get(QStringLiteral("netPass")).toText()));
@@ -315,6 +328,7 @@ void app::registerForSettings(bool firstLaunch) {
 
 void app::openStatusChoices() {
     m_statusList = std::make_shared<HVstatusList>(getFolderData(), this);
+    logFailedSaves(m_theLog.get());
     m_statusList->registerPrefClient(this, HVstatusList::choicesKey);
     m_messenger->setStatusList(m_statusList.get());
 }

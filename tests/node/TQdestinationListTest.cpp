@@ -308,6 +308,36 @@ TEST_F(TQdestinationListTest, RenamingReplacesTheTargetAndRenamesTheViaServers) 
     EXPECT_TRUE(directory->deletedNames().defined(QStringLiteral("Nobody")));
 }
 
+TEST_F(TQdestinationListTest, TheRenamedUsersProgramSpeakingUnderItsOldNameIsTheRenamedUser) {
+    open();
+    see(QStringLiteral("Ben"), QStringLiteral("127.0.0.2"));
+    directory->changeName(QStringLiteral("Ben"), QStringLiteral("Bert"),
+                          double(clock.utcSeconds()));
+    EXPECT_EQ(directory->renamedTo(QStringLiteral("BEN")), "Bert");
+    clock.advanceSeconds(5);
+
+    // His mail sent before the rename reached him, from where he is.
+    see(QStringLiteral("Ben"), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(entry("Ben"), nullptr) << "no second user of the old name";
+    EXPECT_EQ(entry("Bert")->lastTimeSeenByMe, double(clock.utcSeconds()));
+
+    // Somebody else, elsewhere, who takes the old name is a user of his own.
+    see(QStringLiteral("Ben"), QStringLiteral("127.0.0.5"));
+    ASSERT_NE(entry("Ben"), nullptr);
+    EXPECT_EQ(directory->renamedTo(QStringLiteral("Ben")), "");
+
+    directory->deleteKey(QStringLiteral("Ben"), double(clock.utcSeconds()), true);
+    EXPECT_EQ(directory->renamedTo(QStringLiteral("Ben")), "");
+
+    // Renamed once more, each old name leads to the latest.
+    see(QStringLiteral("Cal"), QStringLiteral("127.0.0.3"));
+    directory->changeName(QStringLiteral("Cal"), QStringLiteral("Carl"), 0);
+    directory->changeName(QStringLiteral("Carl"), QStringLiteral("Carlo"), 0);
+    EXPECT_EQ(directory->renamedTo(QStringLiteral("Cal")), "Carlo");
+    EXPECT_EQ(directory->renamedTo(QStringLiteral("Carl")), "Carlo");
+    EXPECT_EQ(directory->renamedTo(QStringLiteral("Carlo")), "");
+}
+
 TEST_F(TQdestinationListTest, ClearListKeepsOnlyTheLocalUser) {
     open().setDefault(true);
     see(QStringLiteral("Ann"), QStringLiteral("127.0.0.7"));
