@@ -54,6 +54,9 @@ public:
     void TQnetworkScannerFinished() override;
 
     // --- proxy lists, renames and settings sections -------------------------------------------
+    // The server layer's rename; a status already held under the new name that is later than
+    // the renamed user's stays (his news under the new name can come before the rename does).
+    void handleNameChange(const QString& oldName, const QString& newName, double date) override;
     // The new name takes the old one's place at the end of each "p" list; the old name's
     // "notifyStatusChange" setting moves to the new name.
     void changeNameBasedSettings(const QString& oldName, const QString& newName) override;
@@ -114,6 +117,8 @@ protected:
     QString listedEntryRefusal(TQdestination& incoming) override;
 
 private:
+    // The name a user renamed here goes by now; name itself when he was not renamed.
+    QString currentName(const QString& name) const;
     // Why the roster fields of a "settingsByName" cannot be taken ("" when they can); date is
     // then the checked date.
     QString rosterUpdateRefusal(const TQmessage& message, QString& date) const;

@@ -128,7 +128,8 @@ void PXTmessenger::finishNotifications() {
 
 void PXTmessenger::handleControlMailUpdateSettingByName(TQmessage& message) {
     reportFailures(QStringLiteral("PXTmessenger:handleControlMailUpdateSettingByName"), [&] {
-        const QString name = field(message, "PXTname");
+        // Mail written before a rename reached its author is about the renamed user.
+        const QString name = currentName(field(message, "PXTname"));
         bool changed = false;
         QString date;
         const QString refusal = rosterUpdateRefusal(message, date);
@@ -145,14 +146,23 @@ void PXTmessenger::handleControlMailUpdateSettingByName(TQmessage& message) {
     });
 }
 
+QString PXTmessenger::currentName(const QString& name) const {
+    const TQdestinationList* directory = m_node.destinationList();
+    const QString renamed = directory ? directory->renamedTo(name) : QString();
+    return renamed.isEmpty() ? name : renamed;
+}
+
 bool PXTmessenger::applyRosterUpdate(TQmessage& message, const QString& name, const QString& date) {
     TQdestinationList* directory = m_node.destinationList();
     const auto entry = directory ? directory->destination(name) : nullptr;
     if (!entry) {
+        TQNlog(3, QStringLiteral("PXTmessenger"),
+               QStringLiteral("Ignored a status update for the unknown user \"%1\"")
+                   .arg(stringUtilities::escapeForLog(name)));
         return false;
     }
-    const QString sender = field(message, "from");
-    const QString orig = field(message, "orig");
+    const QString sender = currentName(field(message, "from"));
+    const QString orig = currentName(field(message, "orig"));
     const QString author = orig.isEmpty() ? sender : orig;
     const QString status = field(message, "PXTstatus");
     // The local user's rules are his own, so his entry never takes first data from a peer.

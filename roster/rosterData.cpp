@@ -3,6 +3,7 @@
 #include "core/dateUtilities.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace pax {
 
@@ -38,6 +39,15 @@ QString rosterValueRefusal(const QString& key, const QString& value) {
 
 bool isLaterRosterDate(const QString& candidate, const QString& current) {
     return QString::compare(candidate, current, Qt::CaseInsensitive) > 0;
+}
+
+QString nextRosterDate(qint64 utcSeconds, const QString& last) {
+    bool readable = false;
+    const qint64 lastSeconds = last.toLongLong(&readable);
+    if (readable && lastSeconds >= utcSeconds && lastSeconds < std::numeric_limits<qint64>::max()) {
+        return rosterDateText(lastSeconds + 1);
+    }
+    return rosterDateText(utcSeconds);
 }
 
 } // namespace pax

@@ -42,10 +42,12 @@ void windowMain::sendStatus(const QString& name, const QString& status, const QS
         }
         return;
     }
-    const QString now = rosterDateText(m_context->clock().utcSeconds());
-    m_directory->changeData(name, rosterKeys::status, status, now);
+    // Later than the change before, or the peers would keep that one.
+    const QString date = nextRosterDate(m_context->clock().utcSeconds(),
+                                        entry ? entry->getData(rosterKeys::date) : QString());
+    m_directory->changeData(name, rosterKeys::status, status, date);
     if (setNotes) {
-        m_directory->changeData(name, rosterKeys::notes, notes, now);
+        m_directory->changeData(name, rosterKeys::notes, notes, date);
     }
     if (messenger) {
         messenger->addLogEntry(status, name);
