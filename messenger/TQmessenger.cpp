@@ -26,6 +26,9 @@ namespace pax {
 
 namespace {
 
+// How often waits of refused and busy recipients are looked at: a busy one waits seconds.
+constexpr int kRetryLookMilliseconds = 1000;
+
 const QString kRebuiltItems = QStringLiteral("Rebuilt Items");
 
 struct LogTemplate {
@@ -93,7 +96,7 @@ TQmessenger::TQmessenger(const QString& dataFolder, TQnode& node, TQmessengerCli
         }
         m_envelopes = std::make_shared<storedHash>(m_envelopeFiles);
         m_expirationQueue = std::make_unique<TQexpirationQueue>(*this, clock());
-        m_retryTimer.setInterval(TQexpirationQueue::period);
+        m_retryTimer.setInterval(kRetryLookMilliseconds);
         QObject::connect(&m_retryTimer, &QTimer::timeout, [this] { retryRefusedSends(); });
     });
 }
@@ -210,8 +213,12 @@ void TQmessenger::logUserStatusChange(const QString& name, bool cameOnline) {
 }
 
 void TQmessenger::destinationStatusChanged(const QString& name, const QString& status) {
-    reportFailures(QStringLiteral("TQmdestinationStatusChanged"),
-                   [&] { logUserStatusChange(name, status == QLatin1String("1")); });
+    reportFailures(QStringLiteral("TQmdestinationStatusChanged"), [&] {
+        logUserStatusChange(name, status == QLatin1String("1"));
+        if (status == QLatin1String("1")) {
+            m_revivals.forget(name);
+        }
+    });
 }
 
 void TQmessenger::destinationStatusRefresh(TQdestinationList& /*list*/, const QString& /*name*/) {}

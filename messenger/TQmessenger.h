@@ -5,6 +5,7 @@
 #include "messenger/TQexpirationQueueClient.h"
 #include "messenger/TQreceiptMemory.h"
 #include "messenger/TQrefusalBackoff.h"
+#include "messenger/TQrevivalPings.h"
 #include "messenger/TQscanSources.h"
 #include "net/TQreceiverClient.h"
 #include "net/TQsenderClient.h"
@@ -129,8 +130,12 @@ public:
     virtual void reQueueMessage(TQmessage& message, TQenvelopeDelivery& record);
     virtual void reQueueMessages();
     virtual QStringList getDestinationsForRequeuing(TQmessage& message, TQenvelopeDelivery& record);
-    // Sends again to the recipients whose refusal back-off has run out.
+    // Sends again to the recipients whose refusal back-off has run out, and pings again the users
+    // held unavailable whom peers list as available.
     void retryRefusedSends();
+    // A peer listed the user as available while this node holds him unavailable at an address
+    // of its own: he is pinged there again with back-off (TQrevivalPings).
+    void noteListedAvailable(const QString& name);
 
     // --- receipt -------------------------------------------------------------------------------
     // Accepted once the message is on disk (stored, or queued to be passed on) or handled; a
@@ -187,6 +192,7 @@ public:
     TQnode& node() { return m_node; }
     TQmessengerClient* client() const { return m_client; }
     const TQrefusalBackoff& refusals() const { return m_refusals; }
+    const TQrevivalPings& revivals() const { return m_revivals; }
     // The message as a value for a store that writes it at once and keeps no reference to it.
     static Variant storedValue(TQmessage& message);
     // Where the message of an unreadable envelope is put aside at start-up.
@@ -217,7 +223,10 @@ protected:
     std::shared_ptr<TQenvelopeDelivery> recordOf(const QString& messageID) const;
     void finishIfDelivered(const QString& messageID,
                            const std::shared_ptr<TQenvelopeDelivery>& record);
-    void noteRefusal(const QString& messageID, const QString& name);
+    void noteRefusal(const QString& messageID, const QString& name, bool busy);
+    void startRetries();
+    // Whether the message is given up now: not while a recipient still pending is seen alive.
+    bool holdsWhileSeenAlive(const QString& messageID);
     // What became of the message being received, for its reply and the memory of receipts.
     struct Receipt {
         const TQmessage* message = nullptr;
@@ -256,6 +265,7 @@ protected:
     TQreceiptMemory m_receipts;
     Receipt* m_receipt = nullptr; // the message being received; null between receipts
     TQrefusalBackoff m_refusals;
+    TQrevivalPings m_revivals;
     QTimer m_retryTimer;
     QSet<QString> m_aborting; // folded ids whose connections are being aborted
     bool m_abortingAll = false;

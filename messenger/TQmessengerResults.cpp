@@ -10,7 +10,14 @@
 #include "messenger/VKfHash.h"
 #include "net/TQmessage.h"
 #include "net/TQsendConn.h"
+#include "net/TQstuff.h"
+#include "net/busyReply.h"
+#include "node/TQdestination.h"
+#include "node/TQdestinationList.h"
+#include "node/TQnode.h"
 #include "storage/storedHash.h"
+
+#include <algorithm>
 
 namespace pax {
 
@@ -18,8 +25,13 @@ namespace {
 
 // Failures of the connection itself, after which the user is unavailable or was aborted here;
 // every other error text is the peer's refusal.
+// How long mail for a user seen alive is kept beyond its delivery period before it is looked at
+// again.
+constexpr qint64 kHoldSeconds = 60;
+
 bool isRefusal(const QString& error) {
-    return error != QLatin1String("unable to establish TCP/IP connection") &&
+    return !TQNisBusyResult(error) &&
+           error != QLatin1String("unable to establish TCP/IP connection") &&
            !error.startsWith(QLatin1String("TCP/IP connection error")) &&
            error != QLatin1String("sending was aborted");
 }
@@ -68,8 +80,10 @@ void TQmessenger::TQsenderClientFinished(TQsendConn* connection, const QString& 
                 QStringLiteral("Delivery to ") + stringUtilities::escapeForLog(destinationName) +
                     QStringLiteral(" failed (") + stringUtilities::escapeForLog(error) + u')',
                 loggingLevelMessages);
-            if (isRefusal(error)) {
-                noteRefusal(messageID, destinationName);
+            if (TQNisBusyResult(error)) {
+                noteRefusal(messageID, destinationName, true);
+            } else if (isRefusal(error)) {
+                noteRefusal(messageID, destinationName, false);
             }
             if (!m_abortingAll && !m_aborting.contains(foldedKey(messageID))) {
                 if (const auto message = m_messages->getM(messageID)) {
@@ -210,11 +224,55 @@ void TQmessenger::reQueueMessages() {
 
 // A refused recipient is not sent to again at once: a peer with another pass phrase would
 // otherwise be sent the message in a loop for the whole delivery period.
-void TQmessenger::noteRefusal(const QString& messageID, const QString& name) {
-    m_refusals.refused(messageID, name, clock().utcSeconds());
+// A busy one is tried again within seconds, so the retries are looked at every second.
+void TQmessenger::noteRefusal(const QString& messageID, const QString& name, bool busy) {
+    if (busy) {
+        m_refusals.busy(messageID, name, clock().utcSeconds());
+    } else {
+        m_refusals.refused(messageID, name, clock().utcSeconds());
+    }
+    startRetries();
+}
+
+void TQmessenger::startRetries() {
     if (!m_retryTimer.isActive()) {
         m_retryTimer.start();
     }
+}
+
+void TQmessenger::noteListedAvailable(const QString& name) {
+    const TQdestinationList* directory = m_node.destinationList();
+    const auto entry = directory ? directory->destination(name) : nullptr;
+    // Only a user this node has reached itself has an address of its own to ping: one known
+    // through a server stays with the server.
+    if (!entry || entry->isAvailable() || textEquals(name, m_node.myname()) ||
+        entry->TCPIPdest().ipAddr().isEmpty()) {
+        return;
+    }
+    const QString address = entry->TCPIPdest().ipAddr();
+    if (m_revivals.listedAvailable(name, address, clock().utcSeconds())) {
+        m_node.sendPing(address, 0);
+    }
+    startRetries();
+}
+
+bool TQmessenger::holdsWhileSeenAlive(const QString& messageID) {
+    const auto record = recordOf(messageID);
+    if (!record || record->delay != 0) {
+        return false;
+    }
+    const qint64 now = clock().utcSeconds();
+    const QStringList pending = record->getUndeliveredList().toTextList();
+    const bool alive = std::any_of(pending.cbegin(), pending.cend(), [&](const QString& name) {
+        return m_revivals.isSeenAlive(name, now);
+    });
+    if (!alive) {
+        return false;
+    }
+    record->setReturnDate(double(now + kHoldSeconds));
+    m_envelopes->set(messageID, Variant(record));
+    m_expirationQueue->requeue(*record);
+    return true;
 }
 
 void TQmessenger::retryRefusedSends() {
@@ -229,7 +287,15 @@ void TQmessenger::retryRefusedSends() {
                 sendMessage(*message, *record, {name}, nullptr);
             }
         }
-        if (m_refusals.isEmpty()) {
+        const TQdestinationList* directory = m_node.destinationList();
+        for (const auto& [name, address] : m_revivals.due(clock().utcSeconds())) {
+            if (directory && directory->isAvailable(name)) {
+                m_revivals.forget(name);
+            } else {
+                m_node.sendPing(address, 0);
+            }
+        }
+        if (m_refusals.isEmpty() && m_revivals.isEmpty()) {
             m_retryTimer.stop();
         }
     });

@@ -18,6 +18,7 @@ namespace {
 
 const QString kNotice = QStringLiteral("Delivery Failed$RMessage to $1 returned: $2$ROriginal "
                                        "message:$R");
+const QString kPeriodExpired = QStringLiteral("Delivery period expired");
 const QString kBounceTimedOut = QStringLiteral(
     "A message that was waiting to be returned to $1 has timed out and is being deleted");
 
@@ -30,6 +31,9 @@ QString replaceFirst(QString text, const QString& placeholder, const QString& va
 
 void TQmessenger::returnMessageToSender(const QString& messageID, const QString& reason) {
     reportFailures(QStringLiteral("TQmreturnMessageToSender"), [&] {
+        if (reason == kPeriodExpired && holdsWhileSeenAlive(messageID)) {
+            return;
+        }
         // A connection still out would report into the bounce's record under the same id.
         abortMessageSend(messageID);
         const auto message = m_messages->getM(messageID);

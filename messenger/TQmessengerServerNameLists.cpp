@@ -164,6 +164,9 @@ bool TQmessengerServer::mergeNameList(TQdestinationList& directory, const aHash&
             ++tally.overLimit;
             continue;
         }
+        if (incoming->TCPIPdest().available() && incoming->lastTimeSeenByMe != 0) {
+            noteListedAvailable(name);
+        }
         std::shared_ptr<TQdestination> entry;
         const QString answer =
             directory.makeIfNotDefined(name, entry, incoming->platform, incoming->version,

@@ -11,10 +11,19 @@ QString TQrefusalBackoff::keyOf(const QString& messageID, const QString& name) {
 }
 
 void TQrefusalBackoff::refused(const QString& messageID, const QString& name, qint64 now) {
+    wait(messageID, name, now, firstWait, maxWait);
+}
+
+void TQrefusalBackoff::busy(const QString& messageID, const QString& name, qint64 now) {
+    wait(messageID, name, now, firstBusyWait, maxBusyWait);
+}
+
+void TQrefusalBackoff::wait(const QString& messageID, const QString& name, qint64 now, qint64 first,
+                            qint64 max) {
     Entry& entry = m_entries[keyOf(messageID, name)];
     entry.messageID = messageID;
     entry.name = name;
-    entry.wait = entry.wait == 0 ? firstWait : std::min(entry.wait * 2, maxWait);
+    entry.wait = entry.wait == 0 ? first : std::min(entry.wait * 2, max);
     entry.nextTry = now + entry.wait;
 }
 

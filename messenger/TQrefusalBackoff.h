@@ -10,13 +10,18 @@ namespace pax {
 
 // Recipients whose node refused a message: each is tried again only after a wait that starts at
 // firstWait seconds and doubles with every further refusal up to maxWait, or once it is seen
-// on-line again. Keyed by message id and name, letter case ignored; times are UTC seconds.
+// on-line again. A busy node (one that sheds load) is tried again within seconds: its wait starts
+// at firstBusyWait and doubles up to maxBusyWait. Keyed by message id and name, letter case
+// ignored; times are UTC seconds.
 class TQrefusalBackoff {
 public:
     static constexpr qint64 firstWait = 60;
     static constexpr qint64 maxWait = 900;
+    static constexpr qint64 firstBusyWait = 2;
+    static constexpr qint64 maxBusyWait = 30;
 
     void refused(const QString& messageID, const QString& name, qint64 now);
+    void busy(const QString& messageID, const QString& name, qint64 now);
     // Whether the recipient still waits out a refusal.
     bool isWaiting(const QString& messageID, const QString& name, qint64 now) const;
     // The waits of the name end now; the next refusal still doubles the wait.
@@ -37,6 +42,7 @@ private:
         qint64 wait = 0;
     };
     static QString keyOf(const QString& messageID, const QString& name);
+    void wait(const QString& messageID, const QString& name, qint64 now, qint64 first, qint64 max);
 
     QHash<QString, Entry> m_entries;
 };

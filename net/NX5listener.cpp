@@ -1,4 +1,5 @@
 #include "net/NX5listener.h"
+#include "net/busyReply.h"
 
 #include "core/stringUtilities.h"
 #include "net/NX5endpoint.h"
@@ -142,6 +143,10 @@ void NX5listener::takeWaiting(QTcpSocket* socket) {
         TQNlog(5, QStringLiteral("NX5listener"),
                QStringLiteral("too many connections from ") + address +
                    QStringLiteral(", one refused"));
+        // Our own senders never queue this many; one that follows the protocol is told to come
+        // back shortly rather than take the silence for a node that is gone.
+        socket->write("- " + TQNbusyReply().toUtf8() + "\r\n.\r\n");
+        socket->flush();
         socket->abort();
         socket->deleteLater();
         return;

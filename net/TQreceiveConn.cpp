@@ -1,4 +1,5 @@
 #include "net/TQreceiveConn.h"
+#include "net/busyReply.h"
 
 #include "core/TextCompare.h"
 #include "core/plainName.h"
@@ -320,6 +321,13 @@ void TQreceiveConn::recordSender() {
 bool TQreceiveConn::mayMakeRoom() const {
     return !hasHeader() &&
            (!m_age.isValid() || m_age.elapsed() >= m_options.slotProtectionMilliseconds);
+}
+
+void TQreceiveConn::refuseBusy() {
+    if (!m_replied) {
+        returnError(TQNbusyReply());
+    }
+    abort();
 }
 
 void TQreceiveConn::received(qint64 bytes) {

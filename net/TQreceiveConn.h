@@ -78,6 +78,9 @@ public:
     bool hasHeader() const { return m_headerRead || m_done; }
     // Without its header and past its protection: the first to be ended when a slot is wanted.
     bool mayMakeRoom() const;
+    // Makes room for another connection: the peer is told "busy" (try again shortly) and the
+    // connection ends at once.
+    void refuseBusy();
     const std::shared_ptr<TQmessage>& message() const { return m_msg; }
     // The sender's platform, version and flags, from the first three pairs.
     const QString& platform() const { return m_platform; }

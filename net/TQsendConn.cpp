@@ -1,4 +1,5 @@
 #include "net/TQsendConn.h"
+#include "net/busyReply.h"
 
 #include "core/Clock.h"
 #include "core/TextCompare.h"
@@ -135,6 +136,7 @@ void TQsendConn::abort() {
 void TQsendConn::endpointConnected(endpoint& source) {
     guarded(m_label + QStringLiteral(" TQsendConn:endpointConnected"), [this, &source] {
         TQconn::endpointConnected(source);
+        m_connected = true;
         if (m_deadline) {
             m_deadline->stop();
         }
@@ -306,8 +308,7 @@ void TQsendConn::refuse(const QString& text) {
     TQNlog(5, m_label + QStringLiteral(" TQsendConn"),
            QStringLiteral("Bad reply from ") + conn()->getPrintableAddress() +
                QStringLiteral(" : ") + stringUtilities::escapeForLog(text));
-    m_error =
-        QStringLiteral("recipient did not accept the message and gave the error message: ") + text;
+    m_error = TQNrefusalResult(text);
 }
 
 void TQsendConn::recordPingReply() {
@@ -359,6 +360,14 @@ void TQsendConn::deQueue() {
 QString TQsendConn::resultText() {
     if (m_done) {
         return m_error;
+    }
+    // A peer that took the connection is there: one that closed it before any reply is shedding
+    // load (or restarting), and is tried again shortly. One that kept it without answering
+    // counts as gone.
+    if (m_connected && m_reply.isEmpty() && lastErr() != socketError::noAnswer) {
+        TQNlog(5, m_label + QStringLiteral(" TQsendConn"),
+               m_destName + QStringLiteral(" closed the connection before the reply"));
+        return TQNclosedBeforeReply();
     }
     if (TQdirectory* directory = m_node.destinations()) {
         directory->setUnavailable(m_destName);

@@ -27,7 +27,9 @@ class TQtransferProgress;
 // the encryption header when the node has a crypter, writes the message's items one per completed
 // write (files in pieces of at most the endpoint's send size), reads the reply up to CR LF "." CR
 // LF and reports the result once to its sender client, if it still exists, when it ends. Missing
-// the slots' connect or answer deadline fails the send as a lost connection does. Files are read
+// the slots' connect or answer deadline fails the send as a lost connection does, and the
+// recipient is taken as unavailable; a connection the peer took and closed before any reply
+// fails as TQNclosedBeforeReply (busyReply.h), and the recipient stays available. Files are read
 // through the node's files. A ping's reply records the peer in the node's directory, unless it
 // names the local user or a user available at another address. The node and the progress display
 // must outlive the connection.
@@ -119,6 +121,7 @@ private:
     qint64 m_slotTicket = 0;
     bool m_hasSlot = false;
     bool m_awaitingAnswer = false; // the whole message is out
+    bool m_connected = false;
     std::unique_ptr<QTimer, laterDeleter> m_deadline;
 };
 

@@ -180,7 +180,7 @@ bool TQserver::endToMakeRoom(endpoint& connection) {
         if (!receiving->mayMakeRoom()) {
             return false;
         }
-        receiving->abort();
+        receiving->refuseBusy();
         return true;
     }
     // Not one of this queue's conversations (an older queue's, or none).

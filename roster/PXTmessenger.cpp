@@ -67,12 +67,16 @@ void PXTmessenger::sendControlMailUpdateSettingByName(const QString& name) {
         for (qsizetype i = 0; i < available.len(); ++i) {
             recipients.append(available.get(i).toText());
         }
-        // With nobody to send to, the engine would store nothing either: no id is taken.
+        auto fields = std::make_shared<Dictionary>(rosterFields(*entry, full));
+        recipients = replaceWaitingUpdates(entry->name, full, *fields, recipients);
+        // With nobody to send to (and nobody waiting for an older update), the engine would
+        // store nothing either: no id is taken.
         if (recipients.isEmpty()) {
             return;
         }
-        sendAsync(nextControlMailID(), QString(), recipients, nullptr, nullptr,
-                  std::make_shared<Dictionary>(rosterFields(*entry, full)), 0);
+        const QString messageID = nextControlMailID();
+        noteWaitingUpdate(entry->name, full, messageID);
+        sendAsync(messageID, QString(), recipients, nullptr, nullptr, fields, 0);
     });
 }
 

@@ -3,6 +3,8 @@
 #include "core/Dictionary.h"
 #include "messenger/TQmessengerServer.h"
 
+#include <QHash>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -130,12 +132,19 @@ private:
     void takeListedDetails(const QString& name, TQdestination& entry, const TQdestination& incoming,
                            const QString& sender, bool& changed);
     void finishNotifications();
+    // The recipients the update about name (full or short, with fields) still goes to once it
+    // has replaced the one about him that waits for them; PXTmessengerPending.cpp.
+    QStringList replaceWaitingUpdates(const QString& name, bool full, const Dictionary& fields,
+                                      const QStringList& recipients);
+    void noteWaitingUpdate(const QString& name, bool full, const QString& messageID);
     // Rewrites every "p" list that edit changes, then saves the directory once when any did.
     void editDoNotProxyLists(const std::function<bool(list&)>& edit);
 
     rosterNotifier* m_notifier = nullptr;
     HVstatusList* m_statusList = nullptr;
     std::function<void()> m_sendSound;
+    // The last update about each user (folded name, a mark for a full one) -> its message id.
+    QHash<QString, QString> m_waitingUpdates;
 };
 
 } // namespace pax

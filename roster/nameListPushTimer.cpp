@@ -9,9 +9,11 @@ namespace pax {
 
 nameListPushTimer::nameListPushTimer(PXTmessenger& messenger)
     : Timer(messenger.timerDrivers()), myMessenger(messenger) {
-    setPeriod(60000);
-    setMode(ModeMultiple);
     pushInterval = drawPushInterval();
+    lastPushTicks = double(messenger.clock().ticks());
+    firstTickMilliseconds = messenger.random().getRandom(periodMilliseconds, 1);
+    setPeriod(firstTickMilliseconds);
+    setMode(ModeSingle);
 }
 
 qint32 nameListPushTimer::drawPushInterval() {
@@ -21,6 +23,10 @@ qint32 nameListPushTimer::drawPushInterval() {
 void nameListPushTimer::Event_Action() {
     // Runs on the event loop, which no exception may cross.
     reportFailures(QStringLiteral("nameListPushTimer:Event_Action"), [this] {
+        if (mode() == ModeOff) { // the first tick: from now on every minute
+            setPeriod(periodMilliseconds);
+            setMode(ModeMultiple);
+        }
         const Clock& clock = myMessenger.clock();
         if (double(pushInterval) < double(clock.ticks()) - lastPushTicks) {
             myMessenger.pushNameList();

@@ -9,14 +9,19 @@ namespace pax {
 class PXTmessenger;
 
 // Every 60 s, pushes the messenger's name list when more ticks have passed since the last push
-// than the interval drawn at the tick before (2 to 15 minutes, drawn anew at every tick). Made and
-// owned by the messenger, which must outlive it.
+// (or the start) than the interval drawn at the tick before (2 to 15 minutes, drawn anew at every
+// tick). The first tick comes at a random moment within the first minute, so programs started
+// together neither look nor push in the same second. Made and owned by the messenger, which must
+// outlive it.
 class nameListPushTimer : public Timer {
 public:
+    static constexpr int periodMilliseconds = 60000;
+
     explicit nameListPushTimer(PXTmessenger& messenger);
 
-    qint32 pushInterval = 0;  // ticks
-    double lastPushTicks = 0; // the tick count read after the last push; 0 before the first
+    qint32 pushInterval = 0;       // ticks
+    double lastPushTicks = 0;      // the tick count read after the last push, or at the start
+    int firstTickMilliseconds = 0; // when the first tick comes, 1 to 60000 ms after the start
 
 protected:
     void Event_Action() override;

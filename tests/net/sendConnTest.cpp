@@ -4,6 +4,7 @@
 #include "net/TQencryptionHeader.h"
 #include "net/TQsendConn.h"
 #include "net/TQsendSlots.h"
+#include "net/busyReply.h"
 #include "tests/net/FakeEndpoint.h"
 #include "tests/net/FakeNode.h"
 #include "tests/net/NetLogCapture.h"
@@ -171,6 +172,13 @@ TEST_F(SendConnTest, EndsWithoutACompleteReplyGiveConnectionFailures) {
              e.close();
          },
          "unable to establish TCP/IP connection", true},
+        // The peer is there: one that sheds load is tried again shortly, and stays available.
+        {"closed before any reply",
+         [](testing::FakeEndpoint& e) {
+             e.connect();
+             e.close();
+         },
+         TQNclosedBeforeReply(), false},
         {"unreachable", [](testing::FakeEndpoint& e) { e.fail(103); },
          "TCP/IP connection error: 103", true},
         {"error after the marker",

@@ -1,4 +1,5 @@
 #include "net/TQconnQueue.h"
+#include "net/busyReply.h"
 #include "tests/net/LoopbackNode.h"
 #include "tests/net/NetLogCapture.h"
 #include "tests/net/RecordingSenderClient.h"
@@ -104,9 +105,8 @@ TEST_F(TwoNodesTest, RefusalsAndFailuresGiveTheirResultTexts) {
     auto weird = message(QStringLiteral("weird"));
     EXPECT_EQ(sendAndWait(*weird), kRefused + "unknown message type");
     EXPECT_EQ(sendAndWait(*message(), QStringLiteral("127.0.0.3")), "TCP/IP connection error: 103");
-    EXPECT_EQ(sendAndWait(*message(), QStringLiteral("127.0.0.4")),
-              "unable to establish TCP/IP connection");
-    EXPECT_EQ(ann.directory.unavailable, (QStringList{"Bob", "Bob"}));
+    EXPECT_EQ(sendAndWait(*message(), QStringLiteral("127.0.0.4")), TQNclosedBeforeReply());
+    EXPECT_EQ(ann.directory.unavailable, (QStringList{"Bob"})) << "the closer is there";
     EXPECT_EQ(sendAndWait(*message(), QStringLiteral("127.0.0.2"), true), "sending was aborted");
     EXPECT_EQ(sendAndWait(*message(QStringLiteral("weird"), QString())), "(none)");
 
@@ -114,7 +114,7 @@ TEST_F(TwoNodesTest, RefusalsAndFailuresGiveTheirResultTexts) {
     EXPECT_EQ(sendAndWait(*message()), kRefused + "encryption required");
     ann.encryptWith(QStringLiteral("another secret"));
     EXPECT_EQ(sendAndWait(*message()), kRefused + "unable to decrypt test string");
-    EXPECT_EQ(ann.directory.unavailable.size(), 2) << "refusals leave the peer available";
+    EXPECT_EQ(ann.directory.unavailable.size(), 1) << "refusals leave the peer available";
 }
 
 TEST_F(TwoNodesTest, APingsReplyRecordsThePeer) {

@@ -5,8 +5,11 @@ namespace {
 
 class PushTimerTest : public testing::RosterFixture {
 protected:
-    // The driver of the push timer: the one repeating every minute.
+    // The driver of the push timer: the one repeating every minute, once the first tick came.
     ManualTimers::Driver& pushDriver() {
+        if (timer().mode() == Timer::ModeSingle) {
+            timers.fireArmed(timer().firstTickMilliseconds);
+        }
         ManualTimers::Driver* found = nullptr;
         for (std::size_t i = 0; i < timers.count(); ++i) {
             auto& driver = timers.at(i);
@@ -22,6 +25,10 @@ protected:
 };
 
 TEST_F(PushTimerTest, TheMessengerStartsWithItsPushTimerRunning) {
+    // The first tick within the first minute, at a moment of this program's own.
+    EXPECT_EQ(timer().mode(), Timer::ModeSingle);
+    EXPECT_GE(timer().firstTickMilliseconds, 1);
+    EXPECT_LE(timer().firstTickMilliseconds, 60000);
     pushDriver();
     EXPECT_EQ(timer().mode(), Timer::ModeMultiple);
     EXPECT_EQ(timer().lastPushTicks, 0);
