@@ -10,7 +10,6 @@ namespace pax {
 nameListPushTimer::nameListPushTimer(PXTmessenger& messenger)
     : Timer(messenger.timerDrivers()), myMessenger(messenger) {
     pushInterval = drawPushInterval();
-    lastPushTicks = double(messenger.clock().ticks());
     firstTickMilliseconds = messenger.random().getRandom(periodMilliseconds, 1);
     setPeriod(firstTickMilliseconds);
     setMode(ModeSingle);

@@ -1,15 +1,16 @@
 #pragma once
 
-// Whole programs for end-to-end tests: each user's program with its own home, bound to one
-// address of the test namespace. A test target using it defines PAXTELL_PROGRAM, the program's
-// path, and depends on the program.
+// Whole programs for end-to-end tests and benchmarks: each user's program with its own home,
+// bound to one address of the test namespace. A target using it defines PAXTELL_PROGRAM, the
+// program's path, and depends on the program. Nothing here needs the test library.
 
+#include "core/Clock.h"
 #include "node/TQdestination.h"
 #include "node/TQdestinationList.h"
 #include "platform/privateFolder.h"
 #include "settings/VKnetworking.h"
+#include "settings/namePrompt.h"
 #include "settings/userIdentity.h"
-#include "tests/app/AppFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,8 +46,7 @@ public:
     Program(const QString& name, int host, quint16 port, const QString& parent)
         : m_name(name), m_host(host), m_home(QDir(parent).filePath(name)) {
         makePrivateFolder(dataFolder());
-        ScriptedNames prompt;
-        prompt.name = name;
+        GivenName prompt(name);
         userIdentity(dataFolder(), prompt);
         VKnetworking(dataFolder()).setSave(QStringLiteral("listenPort"), Variant(qint32(port)));
     }
@@ -113,6 +113,18 @@ public:
     QProcess& process() { return m_process; }
 
 private:
+    class GivenName : public namePrompt {
+    public:
+        explicit GivenName(QString name) : m_given(std::move(name)) {}
+        bool askForName(QString& proposed, const QString&) override {
+            proposed = m_given;
+            return true;
+        }
+
+    private:
+        QString m_given;
+    };
+
     QString m_name;
     int m_host;
     QString m_home;
