@@ -2,12 +2,12 @@
 // timers, and the clean-up.
 
 #include "app/quitSignals.h"
+#include "messenger/messengerLayer.h"
 #include "net/TQconnQueue.h"
 #include "net/TQserver.h"
 #include "node/TQdestination.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
-#include "node/nodeLayer.h"
 #include "roster/PXTmessenger.h"
 #include "settings/userIdentity.h"
 #include "tests/app/AppFixture.h"
@@ -130,7 +130,7 @@ TEST_F(AppQuit, ASilentPeerEndsTheRunOnTheFirstPeriodAfterTheLimitWithItsConnect
 
 TEST_F(AppQuit, AnsweredGoodbyesEndTheRunOnTheFirstPeriodAfterTheQueueEmptied) {
     setNetworking("useUDPscan", Variant(false));
-    initializeNodeLayer(nullptr); // the peer comes before the program, which would do it
+    initializeMessengerLayer(nullptr); // the peer comes before the program, which would do it
     ListeningNode ben("Ben", "127.0.0.2", port, QDir(home.path()).filePath("ben"));
     ben.client.netPass = QStringLiteral("quinbelt"); // the program's default pass phrase
     ben.node->destinationList()->addTCPIP("Ann", "127.0.0.1", true, QString(), "2.0.0", QString(),
