@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (warnings are errors) and runs the whole test suite
-# inside a private network namespace with only loopback up, with a throw-away home folder.
+# inside a private network namespace with only loopback up, with a throw-away home folder: every
+# test alone, then every test program whole in three shuffled orders (run-tests-isolated.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/test"
