@@ -33,6 +33,9 @@ function(paxtell_test name)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LINK} paxtell_testsupport)
     paxtell_set_options(${name})
+    if(PAXTELL_SANITIZE)
+        target_compile_definitions(${name} PRIVATE PAXTELL_SANITIZED) # tests/support/sanitizedBuild.h
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     set_property(GLOBAL APPEND PROPERTY PAXTELL_TEST_PROGRAMS "$<TARGET_FILE:${name}>")
