@@ -16,13 +16,13 @@
 #include "core/logger.h"
 #include "core/randomGetter.h"
 #include "core/reportFailures.h"
+#include "messenger/messengerLayer.h"
 #include "net/TQencryptionStandard.h"
 #include "net/TQsendSlots.h"
 #include "net/TQserver.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
 #include "node/TQnodeServerFactory.h"
-#include "node/nodeLayer.h"
 #include "node/scanListeningSide.h"
 #include "roster/HVstatus.h"
 #include "roster/HVstatusList.h"
@@ -233,7 +233,7 @@ bool app::openSettings(bool& firstLaunch, QString& startLine) {
 
     // Opening moves a port of the earlier versions to the current one.
     m_networking = std::make_shared<VKnetworking>(dataFolder);
-    initializeNodeLayer(m_theLog.get());
+    initializeMessengerLayer(m_theLog.get());
     return true;
 }
 
