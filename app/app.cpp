@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/Menu.h"
+#include "app/WindowQuickTimeFails.h"
 #include "app/alertQuestions.h"
 #include "app/appNetworkingWindow.h"
 #include "app/bundleResources.h"
@@ -269,6 +270,7 @@ app::~app() {
     m_trayMenu.reset();
     delete m_theMainWin.data();
     delete m_theLogWin.data();
+    delete m_quickTimeNotice.data(); // made hidden, and shown only when the sounds need it
     if (m_identity) {
         m_identity->unregisterPrefClientAll(this);
     }

@@ -242,6 +242,9 @@ public:
     void statusSetMenusChecked();
     // Acts on a position of the status menus: a choice, the separator, Custom or Edit.
     void statusMenusHandle(qint32 index);
+    // Sets the local user's status as every status menu does: through the engine, so that a
+    // window closed meanwhile is never called.
+    void setOwnStatus(const QString& status);
     // The status pop-up at the pointer, and the choice made in it.
     void showStatusPopup(QWidget* window, bool bringEditorToFront);
     // Opens the status-choice editor, or brings the open one forward.

@@ -102,7 +102,9 @@ void app::makeMenuBar() {
         {"StatusCustom", &app::_StatusCustom_Action},
         {"EditName", &app::_EditName_Action},
     };
-    for (const auto& [name, handler] : handlers) {
+    for (const auto& [name, action] : handlers) {
+        // A named copy: not every compiler lets a lambda capture a structured binding.
+        const auto handler = action;
         menu->bind(QString::fromLatin1(name), [this, handler] { return (this->*handler)(); });
     }
     menu->enableMenuItems = [this] { Event_EnableMenuItems(); };

@@ -6,6 +6,7 @@
 #include "app/appStatusEditor.h"
 #include "app/bundleResources.h"
 #include "app/keyboardState.h"
+#include "app/settingsTypes.h"
 #include "app/sounds.h"
 #include "controls/SystemAlerts.h"
 #include "controls/beeper.h"
@@ -16,15 +17,14 @@
 #include "core/logger.h"
 #include "core/randomGetter.h"
 #include "core/reportFailures.h"
+#include "messenger/messengerLayer.h"
 #include "net/TQencryptionStandard.h"
 #include "net/TQsendSlots.h"
 #include "net/TQserver.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
 #include "node/TQnodeServerFactory.h"
-#include "node/nodeLayer.h"
 #include "node/scanListeningSide.h"
-#include "roster/HVstatus.h"
 #include "roster/HVstatusList.h"
 #include "roster/PXTmessenger.h"
 #include "roster/SleepHandlerTimer.h"
@@ -44,7 +44,6 @@
 #include "ui/admin/windowScanTimerContext.h"
 #include "ui/main/WindowLog.h"
 #include "ui/main/windowMain.h"
-#include "ui/main/windowMainState.h"
 #include "ui/main/windowRebuildNotice.h"
 
 #include <QDateTime>
@@ -210,9 +209,7 @@ void app::Event_Open() {
 // Type factory, main settings, log, identity and network settings. False when the user
 // cancelled the name.
 bool app::openSettings(bool& firstLaunch, QString& startLine) {
-    m_serialFactory = myFactory::registerFactory();
-    HVstatus::registerCreator(*m_serialFactory);
-    windowMainState::registerCreator(*m_serialFactory);
+    m_serialFactory = registerSettingsTypes();
     const QString storageFolder = getFolderStorage();
     m_prefs = std::make_shared<VKprefs>(storageFolder);
 
@@ -233,7 +230,7 @@ bool app::openSettings(bool& firstLaunch, QString& startLine) {
 
     // Opening moves a port of the earlier versions to the current one.
     m_networking = std::make_shared<VKnetworking>(dataFolder);
-    initializeNodeLayer(m_theLog.get());
+    initializeMessengerLayer(m_theLog.get());
     return true;
 }
 

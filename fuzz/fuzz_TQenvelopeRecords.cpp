@@ -1,12 +1,14 @@
 // Reads arbitrary text as an envelope record and as a delivery record, as the envelope store
 // holds them. An accepted record writes a text that reads back and writes the same again; a
 // refused one changes nothing. A short text is also split by the record's pattern itself, which
-// the one-pass split must agree with.
+// the one-pass split must agree with. Every input starts from an empty table of envelope icons:
+// the table is bounded, so what one input stores must not change how another reads.
 
 #include "core/RegExStuff.h"
 #include "messenger/TQdeliveryRecordParts.h"
 #include "messenger/TQenvelopeDelivery.h"
 #include "messenger/TQenvelopeFactory.h"
+#include "messenger/TQmessengerStuff.h"
 #include "net/TQstuff.h"
 
 #include <cstdint>
@@ -54,6 +56,7 @@ void agreeWithPattern(const QString& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const auto factory = TQNinitializeNetworking(nullptr);
     static const auto envelopes = TQenvelopeFactory::registerFactory();
+    TQmessengerStuff::TQMresetPictureStore();
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     readWriteRead<TQenvelope>(text);
     readWriteRead<TQenvelopeDelivery>(text);

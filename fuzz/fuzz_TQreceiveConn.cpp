@@ -74,7 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) {
         return 0;
     }
-    static QTemporaryDir folder;
+    // Bundles are written and synced to disk as a real node does: in memory (tmpfs) where the
+    // system has it, so a sync costs nothing and the target runs thousands of inputs a second.
+    static QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
+                                    ? QStringLiteral("/dev/shm/fuzz_TQreceiveConn-XXXXXX")
+                                    : QDir::tempPath() +
+                                          QStringLiteral("/fuzz_TQreceiveConn-XXXXXX"));
     const QString attachments = folder.filePath(QStringLiteral("attachments"));
     const uchar control = data[0];
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, qsizetype(size) - 1);

@@ -1,6 +1,8 @@
-// Reads arbitrary bytes as the text of each settings record. Whatever one reading keeps must
-// write and read back to the same text.
+// Reads arbitrary bytes as the text of each settings record, with the record types registered as
+// the program registers them. Whatever one reading keeps must write and read back to the same
+// text.
 
+#include "app/settingsTypes.h"
 #include "settings/TextAttributes.h"
 #include "settings/notifyParams.h"
 #include "settings/startupItemsState.h"
@@ -26,6 +28,7 @@ void roundTrip(const QString& text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const auto types = pax::registerSettingsTypes();
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     roundTrip<pax::TextAttributes>(text);
     roundTrip<pax::notifyParams>(text);

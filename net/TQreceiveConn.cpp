@@ -71,7 +71,7 @@ std::shared_ptr<TQreceiveConn> TQreceiveConn::create(std::shared_ptr<endpoint> c
 }
 
 TQreceiveConn::TQreceiveConn(TQnodeServices& node, Options options)
-    : m_node(node), m_options(options),
+    : TQconn(node), m_options(options),
       m_msg(std::make_shared<TQmessage>(node.attachmentsFolder())),
       m_parser(std::make_unique<TQbodyParser>(*m_msg, node.attachmentsFolder(), node.clock(),
                                               options.limits, node.files())) {
@@ -144,8 +144,9 @@ void TQreceiveConn::endAfterGrace() {
 }
 
 void TQreceiveConn::endpointDataAvailable(endpoint& source) {
-    // After the reply nothing more is read: the bytes stay in the socket.
-    if (m_done) {
+    // After the reply nothing more is read: the bytes stay in the socket. An ended connection
+    // reads nothing at all.
+    if (m_done || !node()) {
         return;
     }
     guarded(m_label + QStringLiteral(" TQreceiveConn:dataAvailable"), [this, &source] {
@@ -174,7 +175,7 @@ void TQreceiveConn::readFirstBytes(const QByteArray& bytes) {
     }
     std::shared_ptr<TQencryption> crypter;
     QString error;
-    const qsizetype length = TQencryptionHeader::getCrypter(m_node, m_firstBytes, crypter, error);
+    const qsizetype length = TQencryptionHeader::getCrypter(*node(), m_firstBytes, crypter, error);
     if (length == 0) {
         return;
     }
@@ -187,7 +188,7 @@ void TQreceiveConn::readFirstBytes(const QByteArray& bytes) {
 
 void TQreceiveConn::startPlain() {
     m_firstRead = false;
-    m_plainAtEncryptingNode = m_node.crypter() != nullptr;
+    m_plainAtEncryptingNode = node()->crypter() != nullptr;
     if (m_plainAtEncryptingNode) {
         m_parser->setLimits(m_options.pingOnlyLimits);
     }
@@ -240,9 +241,13 @@ void TQreceiveConn::messageEnded() {
         returnError(QStringLiteral("encryption required"));
         return;
     }
-    recordSender();
+    TQnodeServices* const served = node();
+    if (!served) {
+        return; // ended meanwhile: nobody takes the message, and its bundle goes with it
+    }
+    recordSender(*served);
     m_handedOver = true;
-    m_node.handleMessage(*this, m_msg);
+    served->handleMessage(*this, m_msg);
     m_done = true;
 }
 
@@ -284,8 +289,8 @@ void TQreceiveConn::readHeaderPair(qint32 pairNumber, const QString& value) {
 // for a whole message that the pass phrase opened (when the node encrypts), dated near now and not
 // seen before, so a captured message sent again from elsewhere moves nobody. The local user is
 // never moved by a peer.
-void TQreceiveConn::recordSender() {
-    TQdirectory* directory = m_node.destinations();
+void TQreceiveConn::recordSender(TQnodeServices& served) {
+    TQdirectory* directory = served.destinations();
     if (m_plainAtEncryptingNode || !directory || m_headerPairs < 4) {
         return;
     }
@@ -295,14 +300,14 @@ void TQreceiveConn::recordSender() {
         return;
     }
     const QString address = conn()->getAddress();
-    if (textEquals(m_sender, m_node.myname())) {
+    if (textEquals(m_sender, served.myname())) {
         return; // the node's own mail to itself, or a peer posing as the local user
     }
     const QString date = m_msg->get(QStringLiteral("date")).toText();
     const QString type = m_msg->get(QStringLiteral("type")).toText();
     const QString id = m_msg->get(QStringLiteral("id")).toText();
-    if (!m_node.freshMessages().takeIfFresh(m_sender, type, id, date,
-                                            m_node.clock().utcSeconds())) {
+    if (!served.freshMessages().takeIfFresh(m_sender, type, id, date,
+                                            served.clock().utcSeconds())) {
         TQNlog(5, source,
                QStringLiteral("a repeated or stale message from ") + address +
                    QStringLiteral(" records no sender"));

@@ -49,7 +49,8 @@ struct TQreceiveOptions {
 // message body (decrypting its blocks), records the sender from the first four pairs, hands the
 // finished message to the node and lets the node answer through the reply operations. Replies
 // are always in clear. Once its reply went out the connection closes after a short grace, also
-// when the sender does not; one that misses its deadline is ended. The node must outlive it.
+// when the sender does not; one that misses its deadline is ended. Whoever owns its queue ends it
+// before the node goes (the listening side at its close and end).
 class TQreceiveConn : public TQconn {
 public:
     using Options = TQreceiveOptions;
@@ -97,14 +98,13 @@ private:
     void messageEnded();
     QString pairRead(qint32 pairNumber, const QString& key, const QString& value);
     void readHeaderPair(qint32 pairNumber, const QString& value);
-    void recordSender();
+    void recordSender(TQnodeServices& served);
     void received(qint64 bytes);
     void armDeadline();
     void deadlinePassed();
     void reply(const QByteArray& bytes);
     void endAfterGrace();
 
-    TQnodeServices& m_node;
     Options m_options;
     std::shared_ptr<TQmessage> m_msg;
     std::unique_ptr<TQbodyParser> m_parser;

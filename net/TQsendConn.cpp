@@ -44,7 +44,7 @@ std::shared_ptr<TQsendConn> TQsendConn::create(TQmessage& message, TQaddress& ad
 }
 
 TQsendConn::TQsendConn(TQnodeServices& node, std::weak_ptr<TQsenderClient> senderClient)
-    : m_senderClient(std::move(senderClient)), m_files(node.files()), m_node(node) {}
+    : TQconn(node), m_senderClient(std::move(senderClient)), m_files(node.files()) {}
 
 TQsendConn::~TQsendConn() {
     m_message.clear();
@@ -57,26 +57,26 @@ void TQsendConn::init(TQmessage& message, TQaddress& address, const QString& pla
     m_msgID = textOf(message, QStringLiteral("id"));
     if (progress) {
         m_transferProgress = progress;
-        m_progressID = stringUtilities::doubleToString(double(m_node.clock().microseconds()));
+        m_progressID = stringUtilities::doubleToString(double(node()->clock().microseconds()));
         const int delay = message.hasAttachments() ? 0 : kProgressDelay;
         progress->addItem(m_progressID, message.encodedMessageSize(), delay);
         progress->setCaption(QStringLiteral("Sending..."));
     }
     m_VKtype = textOf(message, QStringLiteral("VKtype"));
     m_isPing = textEquals(textOf(message, QStringLiteral("type")), QStringLiteral("ping"));
-    m_crypter = m_node.crypter();
+    m_crypter = node()->crypter();
     auto conn =
         m_isPing ? address.makeEndpoint(shared_from_this(), kPingBufferSize, kPingBufferSize)
                  : address.makeEndpoint(shared_from_this(), kFirstBufferSize, TQNbufferSendSize());
     m_label = conn ? conn->label() : QString();
-    Constructor(m_label, conn, m_node.sendQ());
+    Constructor(m_label, conn, node()->sendQ());
     if (!conn) {
         TQNlog(3, m_label + QStringLiteral(" TQsendConn.init"), QStringLiteral("no endpoint"));
         deQueue();
         return;
     }
     std::weak_ptr<TQsendConn> weak = std::static_pointer_cast<TQsendConn>(shared_from_this());
-    m_slotTicket = m_node.sendSlots().request(conn->getAddress(), [weak] {
+    m_slotTicket = node()->sendSlots().request(conn->getAddress(), [weak] {
         if (const auto self = weak.lock()) {
             self->startConnecting();
         }
@@ -88,7 +88,7 @@ void TQsendConn::startConnecting() {
         return;
     }
     m_hasSlot = true;
-    armDeadline(m_node.sendSlots().limits().connectMilliseconds, socketError::unreachable);
+    armDeadline(node()->sendSlots().limits().connectMilliseconds, socketError::unreachable);
     conn()->open();
     if (const auto client = m_senderClient.lock()) {
         client->TQsenderClientStarting(*this, m_msgID, m_destName);
@@ -135,13 +135,16 @@ void TQsendConn::abort() {
 
 void TQsendConn::endpointConnected(endpoint& source) {
     guarded(m_label + QStringLiteral(" TQsendConn:endpointConnected"), [this, &source] {
+        if (!node()) {
+            return;
+        }
         TQconn::endpointConnected(source);
         m_connected = true;
         if (m_deadline) {
             m_deadline->stop();
         }
         m_mySendProgressTimer.reset(new sendProgressTimer(
-            std::static_pointer_cast<TQsendConn>(shared_from_this()), m_label, m_node.clock()));
+            std::static_pointer_cast<TQsendConn>(shared_from_this()), m_label, node()->clock()));
         if (m_crypter) {
             const QByteArray header = TQencryptionHeader::build(*m_crypter);
             m_wireLedger.record(header.size(), 0);
@@ -187,7 +190,7 @@ void TQsendConn::writeMessage() {
     // Everything is out: from now on only the reply is awaited, and not for ever.
     if (!m_awaitingAnswer && !m_done && isQueued()) {
         m_awaitingAnswer = true;
-        armDeadline(m_node.sendSlots().limits().answerMilliseconds, socketError::noAnswer);
+        armDeadline(node()->sendSlots().limits().answerMilliseconds, socketError::noAnswer);
     }
 }
 
@@ -314,14 +317,14 @@ void TQsendConn::refuse(const QString& text) {
 void TQsendConn::recordPingReply() {
     const qsizetype lineEnd = m_reply.indexOf(kLineEnd);
     const helloPacket packet(QString::fromUtf8(m_reply.sliced(lineEnd + kLineEnd.size())));
-    TQdirectory* directory = m_node.destinations();
+    TQdirectory* directory = node() ? node()->destinations() : nullptr;
     if (!packet.isValid() || packet.name().isEmpty() || !directory) {
         return;
     }
     // A reply proves nothing of who wrote it: it never moves the local user, nor a user available
     // elsewhere, who moves only with mail of his own.
     const QString address = conn()->getAddress();
-    if (textEquals(packet.name(), m_node.myname()) ||
+    if (textEquals(packet.name(), node()->myname()) ||
         directory->isHeldElsewhere(packet.name(), address)) {
         return;
     }
@@ -334,11 +337,14 @@ void TQsendConn::deQueue() {
     if (!isQueued()) {
         return;
     }
+    TQnodeServices* const sentFor = node(); // let go of by the end, wanted once more below
     TQconn::deQueue();
     if (m_deadline) {
         m_deadline->stop();
     }
-    m_node.sendSlots().release(m_slotTicket);
+    if (sentFor) {
+        sentFor->sendSlots().release(m_slotTicket);
+    }
     if (m_transferProgress) {
         m_transferProgress->removeItem(m_progressID);
     }
@@ -351,13 +357,13 @@ void TQsendConn::deQueue() {
     if (m_msgID.isEmpty()) {
         return;
     }
-    const QString result = resultText();
+    const QString result = resultText(sentFor);
     if (const auto client = m_senderClient.lock()) {
         client->TQsenderClientFinished(this, m_msgID, m_destName, result);
     }
 }
 
-QString TQsendConn::resultText() {
+QString TQsendConn::resultText(TQnodeServices* sentFor) {
     if (m_done) {
         return m_error;
     }
@@ -369,7 +375,7 @@ QString TQsendConn::resultText() {
                m_destName + QStringLiteral(" closed the connection before the reply"));
         return TQNclosedBeforeReply();
     }
-    if (TQdirectory* directory = m_node.destinations()) {
+    if (TQdirectory* directory = sentFor ? sentFor->destinations() : nullptr) {
         directory->setUnavailable(m_destName);
     }
     if (lastErr() == 0) {

@@ -31,8 +31,8 @@ class TQtransferProgress;
 // recipient is taken as unavailable; a connection the peer took and closed before any reply
 // fails as TQNclosedBeforeReply (busyReply.h), and the recipient stays available. Files are read
 // through the node's files. A ping's reply records the peer in the node's directory, unless it
-// names the local user or a user available at another address. The node and the progress display
-// must outlive the connection.
+// names the local user or a user available at another address. The node ends it before it goes;
+// the progress display may go first.
 class TQsendConn : public TQconn {
 public:
     // A reply longer than this without its end marker is taken as a refusal.
@@ -93,7 +93,7 @@ private:
     void interpretReply();
     void refuse(const QString& text);
     void recordPingReply();
-    QString resultText();
+    QString resultText(TQnodeServices* sentFor);
 
     QByteArray m_reply;
     // The client owns the node and so, through the send queue, this connection: held weakly.
@@ -111,7 +111,6 @@ private:
     QString m_destName;
     QPointer<TQtransferProgress> m_transferProgress;
     qint32 m_batchID = 0;
-    TQnodeServices& m_node;
     bool m_isPing = false;
     QString m_error;
     QString m_label;

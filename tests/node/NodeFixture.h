@@ -5,6 +5,7 @@
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
 #include "node/TQnodeContext.h"
+#include "node/nodeLayer.h"
 #include "storage/preferences.h"
 #include "tests/net/FakeEndpoint.h"
 #include "tests/net/FakeNetContext.h"
@@ -84,7 +85,6 @@ public:
 class NodeFixture : public ::testing::Test {
 protected:
     NodeFixture() {
-        TQdestination::registerCreator(*net.factory);
         ben.name = QStringLiteral("Ben");
         ben.flags.clear();
     }
@@ -138,7 +138,7 @@ protected:
     QByteArray receive(TQmessage& message) { return receive(wire(message)); }
 
     QTemporaryDir folder;
-    NetLogCapture net{6};
+    NetLogCapture net{6, initializeNodeLayer};
     RecordingReportHost reports;
     FakeNodeContext context;
     FakeNodeClient nodeClient;

@@ -171,5 +171,97 @@ TEST_F(RosterOnLoopbackTest, OnlyTheUserHimselfChangesAStatusHisListForbidsOther
     EXPECT_TRUE(reports.shownReports.isEmpty());
 }
 
+// Roster data no node writes, sent by Ann's own node in her update and by the server in its
+// list: each is refused and said, and a date far ahead is taken as a moment from now, so the
+// status it carries cannot stay frozen.
+TEST_F(RosterOnLoopbackTest, DatesAndValuesNoNodeWritesAreRefusedAndAFarDateFreezesNothing) {
+    start(kAnn, 1).scanRange(1, 2);
+    startServer();
+    ASSERT_TRUE(ann().scan());
+    ASSERT_TRUE(quietened()) << net.text().toStdString();
+    const auto now = [&] { return ann().context.fakeClock.utcSeconds(); };
+    const auto sendOwn = [&](const QString& status, const QString& note, const QString& date) {
+        TQdestinationList& directory = *ann().node->destinationList();
+        directory.changeDataNoRefreshSave(kAnn, rosterKeys::status, status, date);
+        directory.changeDataNoRefreshSave(kAnn, rosterKeys::notes, note, date);
+        ann().messenger->sendControlMailUpdateSettingByName(QString());
+    };
+    passTime(10);
+    ann().changeOwnStatus(QStringLiteral("In"), QString());
+    ASSERT_TRUE(eventually([&] { return showsRosterOf(srv(), ann()) && settled(); }));
+
+    const struct {
+        const char* what;
+        QString status;
+        QString note;
+        QString date;
+    } refused[] = {
+        {"a date of letters", QStringLiteral("Out"), QString(), QStringLiteral("soon")},
+        {"a signed date", QStringLiteral("Out"), QString(), QStringLiteral("-1")},
+        {"a NUL", QStringLiteral("O") + QChar(0) + QStringLiteral("ut"), QString(), QString()},
+        {"a status too long", QString(rosterLimits::maxStatus + 1, u's'), QString(), QString()},
+        {"a note too long", QStringLiteral("Out"), QString(rosterLimits::maxText + 1, u'n'),
+         QString()},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        passTime(10);
+        const qsizetype refusals = net.text().count("Refused a roster update for Ann from Ann");
+        sendOwn(c.status, c.note, c.date.isEmpty() ? QString::number(now()) : c.date);
+        ASSERT_TRUE(eventually([&] {
+            return net.text().count("Refused a roster update for Ann from Ann") > refusals &&
+                   settled();
+        })) << net.text().toStdString();
+        EXPECT_EQ(srv().roster(kAnn, rosterKeys::status), "In");
+    }
+
+    passTime(10);
+    sendOwn(QStringLiteral("Frozen"), QString(), QStringLiteral("99999999999"));
+    ASSERT_TRUE(eventually([&] {
+        return srv().roster(kAnn, rosterKeys::status) == "Frozen" && settled();
+    })) << net.text().toStdString();
+    EXPECT_EQ(srv().roster(kAnn, rosterKeys::date), QString::number(now() + 300));
+    passTime(301);
+    ann().changeOwnStatus(QStringLiteral("Back"), QString());
+    ASSERT_TRUE(eventually([&] { return srv().roster(kAnn, rosterKeys::status) == "Back"; }))
+        << "the status is not frozen";
+
+    // The server's list: users it holds with such data are left out at Ann's, the far date is
+    // brought back.
+    TQdestinationList& held = *srv().node->destinationList();
+    const struct {
+        const char* name;
+        QString status;
+        QString note;
+        QString date;
+    } listed[] = {
+        {"Dan", QStringLiteral("Out"), QString(), QStringLiteral("17x")},
+        {"Eve", QStringLiteral("Out"), QStringLiteral("a") + QChar(0), QString()},
+        {"Fay", QStringLiteral("Out"), QString(rosterLimits::maxText + 1, u'n'), QString()},
+        {"Gus", QStringLiteral("Far"), QString(), QStringLiteral("99999999999")},
+    };
+    for (const auto& user : listed) {
+        const QString name = QString::fromLatin1(user.name);
+        held.addTCPIP(name, QStringLiteral("127.0.0.9"), false, QString(), QString(), QString(),
+                      true);
+        const QString date = user.date.isEmpty() ? QString::number(now()) : user.date;
+        held.changeDataNoRefreshSave(name, rosterKeys::status, user.status, date);
+        held.changeDataNoRefreshSave(name, rosterKeys::notes, user.note, date);
+    }
+    srv().messenger->pushNameList();
+    passTime(61); // the users' arrival pushed already: this push waits for the window's end
+    ASSERT_TRUE(eventually([&] { return ann().entry(QStringLiteral("Gus")) && settled(); }))
+        << net.text().toStdString();
+    EXPECT_EQ(ann().roster(QStringLiteral("Gus"), rosterKeys::status), "Far");
+    EXPECT_EQ(ann().roster(QStringLiteral("Gus"), rosterKeys::date), QString::number(now() + 300));
+    for (const char* left : {"Dan", "Eve", "Fay"}) {
+        EXPECT_EQ(ann().entry(QString::fromLatin1(left)), nullptr) << left;
+    }
+    EXPECT_TRUE(net.text().contains("Skipped 3 entries of the name list from Srv whose roster "
+                                    "data cannot be taken"))
+        << net.text().toStdString();
+    EXPECT_TRUE(reports.shownReports.isEmpty());
+}
+
 } // namespace
 } // namespace pax

@@ -10,6 +10,7 @@
 #include "node/TQdestination.h"
 #include "node/TQdestinationList.h"
 #include "roster/rosterData.h"
+#include "roster/rosterStatusChange.h"
 #include "ui/main/DestStatusStuff.h"
 
 #include <QComboBox>
@@ -131,11 +132,7 @@ void windowSetStatus::buildControls(const QImage& lock) {
 }
 
 bool windowSetStatus::canUpdateOf(const TQdestination& entry, const QString& myname) {
-    if (textEquals(entry.name, myname)) {
-        return true;
-    }
-    const list noProxy = listUtilities::splitList(entry.getData(rosterKeys::noProxy), kSeparator);
-    return listUtilities::findInStringList(myname, noProxy) < 0;
+    return maySetStatusOf(entry, myname);
 }
 
 QString windowSetStatus::firstCharacters(const QString& text, qsizetype n) {

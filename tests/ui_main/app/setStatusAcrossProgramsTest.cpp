@@ -3,9 +3,9 @@
 // program on 127.0.0.3. They find each other by scanning 127.0.0.1-3 (no UDP, no Bonjour, no
 // directory written beforehand).
 
+#include "messenger/messengerLayer.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
-#include "node/nodeLayer.h"
 #include "roster/rosterData.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ProgramOnLoopback.h"
@@ -32,7 +32,7 @@ protected:
         // Peers compare dates as texts: the programs' own clocks and this one's must agree on
         // the number of digits.
         clock.setUtcSeconds(QDateTime::currentSecsSinceEpoch());
-        initializeNodeLayer(nullptr);
+        initializeMessengerLayer(nullptr);
         const QString ranges = QStringLiteral("127.0.0.1-3:%1:t=Lab").arg(port);
         for (const QString& folder : {ben.dataFolder(), cal.dataFolder(), dataFolder()}) {
             VKnetworking settings(folder);
