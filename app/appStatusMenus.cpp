@@ -61,7 +61,7 @@ public:
     }
 
     bool quitting() const override { return m_owner.m_quitting; }
-    void hideApplication() override { ProcessDeclares::ProcessShowHideApp(false); }
+    void hideApplication() override { m_owner.hideApplication(); }
     bool canScanNetwork() const override {
         return m_owner.messenger() && !m_owner.messenger()->scanner();
     }

@@ -34,10 +34,12 @@ bool changeStatusOf(TQdestinationList& directory, PXTmessenger* messenger, const
         }
         return false;
     }
-    const QString now = rosterDateText(clock.utcSeconds());
-    directory.changeData(name, rosterKeys::status, status, now);
+    // Later than the change before, or the peers would keep that one.
+    const QString date =
+        nextRosterDate(clock.utcSeconds(), entry ? entry->getData(rosterKeys::date) : QString());
+    directory.changeData(name, rosterKeys::status, status, date);
     if (setNotes) {
-        directory.changeData(name, rosterKeys::notes, notes, now);
+        directory.changeData(name, rosterKeys::notes, notes, date);
     }
     if (messenger) {
         messenger->addLogEntry(status, name);

@@ -17,10 +17,13 @@
 #include "settings/userIdentity.h"
 #include "tests/app/AppFixture.h"
 #include "tests/node/ListeningNode.h"
+#include "ui/main/lbKnownCell.h"
+#include "ui/main/windowMain.h"
 
 #include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -195,6 +198,26 @@ TEST_F(AppQuit, AQuitBeforeTheNodeExistsEndsWithoutGoodbyes) {
     EXPECT_TRUE(program->quitting());
     EXPECT_EQ(timers.count(), 0u);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Column widths and the sort column set just before quitting, with no resize after them, come
+// back at the next start.
+TEST_F(AppQuit, TheRosterListLayoutIsKeptThroughAQuit) {
+    {
+        app& program = start();
+        lbKnownCell& list = *program.theMainWin()->users();
+        list.horizontalHeader()->resizeSection(windowMain::kColumnName, 150);
+        list.sortByColumn(windowMain::kColumnDate, Qt::DescendingOrder);
+        program._FileQuit_Action();
+        ASSERT_TRUE(program.quitRequested());
+        stop();
+    }
+    app& again = start();
+    const rosterListLayout& layout = again.theMainWin()->usersLayout();
+    EXPECT_EQ(layout.columnWidths().section(',', 1, 1), "150");
+    EXPECT_EQ(layout.headingIndex(), windowMain::kColumnDate);
+    EXPECT_EQ(layout.sortDirection(windowMain::kColumnDate), -1);
+    EXPECT_TRUE(again.theMainWin()->isVisible()) << "the quit did not record it as hidden";
 }
 
 TEST_F(AppQuit, TheCleanUpClosesOpenSheetsOnly) {

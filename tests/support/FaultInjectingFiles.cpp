@@ -8,10 +8,14 @@ namespace {
 
 class FaultInjectingWritableFile : public WritableFile {
 public:
-    FaultInjectingWritableFile(std::unique_ptr<WritableFile> inner, qint64& spaceLeft)
-        : m_inner(std::move(inner)), m_spaceLeft(spaceLeft) {}
+    FaultInjectingWritableFile(std::unique_ptr<WritableFile> inner, qint64& spaceLeft,
+                               std::function<bool()> full)
+        : m_inner(std::move(inner)), m_spaceLeft(spaceLeft), m_full(std::move(full)) {}
 
     bool append(const QByteArray& bytes) override {
+        if (m_full()) {
+            return false;
+        }
         if (m_spaceLeft < 0) {
             return m_inner->append(bytes);
         }
@@ -25,6 +29,7 @@ public:
 private:
     std::unique_ptr<WritableFile> m_inner;
     qint64& m_spaceLeft;
+    std::function<bool()> m_full;
 };
 
 class FaultInjectingReadableFile : public ReadableFile {
@@ -64,7 +69,8 @@ bool FaultInjectingFiles::replaceFile(const QString& path, const QByteArray& byt
         duringWrite(writes);
     }
     handed.append(bytes);
-    if (writes == failingWrite || (spaceLeft >= 0 && bytes.size() > spaceLeft)) {
+    if (writes == failingWrite || (spaceLeft >= 0 && bytes.size() > spaceLeft) ||
+        (fullAt && fullAt(path))) {
         return false;
     }
     return m_inner->replaceFile(path, bytes, typeIfNew);
@@ -72,7 +78,8 @@ bool FaultInjectingFiles::replaceFile(const QString& path, const QByteArray& byt
 
 std::unique_ptr<WritableFile> FaultInjectingFiles::createFile(const QString& path) {
     std::unique_ptr<WritableFile> file = m_inner->createFile(path);
-    return file ? std::make_unique<FaultInjectingWritableFile>(std::move(file), spaceLeft)
+    const auto full = [this, path] { return fullAt && fullAt(path); };
+    return file ? std::make_unique<FaultInjectingWritableFile>(std::move(file), spaceLeft, full)
                 : nullptr;
 }
 

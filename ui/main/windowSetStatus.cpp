@@ -181,9 +181,12 @@ bool windowSetStatus::init(QWidget* parent, const QString& name, QString& status
 }
 
 void windowSetStatus::fill(const TQdestination& entry) {
-    // One pass: a name holding "%2" or "$2" keeps it.
-    m_name_txt->setText(QStringLiteral("%1: status updated on %2")
-                            .arg(entry.name, DestStatusStuff::getLastUpdatedDate(entry)));
+    // One pass: a name holding "%2" or "$2" keeps it. A user who never set a status has no date
+    // to tell.
+    const QString date = DestStatusStuff::getLastUpdatedDate(entry);
+    m_name_txt->setText(date.isEmpty()
+                            ? entry.name
+                            : QStringLiteral("%1: status updated on %2").arg(entry.name, date));
     if (m_canUpdate) {
         fillEditable(entry);
     } else {

@@ -84,14 +84,7 @@ protected:
     }
     // Ann's entry as the peer's directory file holds it now, "status/notes/date".
     static QString annAt(const Program& peer) {
-        if (!QFileInfo::exists(peer.directoryFile())) {
-            return {};
-        }
-        const QDir scratch(peer.storageFolder());
-        const TQdestinationList files(peer.directoryFile(),
-                                      scratch.filePath(QStringLiteral("read dn")),
-                                      scratch.filePath(QStringLiteral("read notes")), nullptr);
-        const auto ann = files.destination(QStringLiteral("Ann"));
+        const auto ann = peer.entryInFile(QStringLiteral("Ann"));
         return ann ? ann->getData(rosterKeys::status) + u'/' + ann->getData(rosterKeys::notes) +
                          u'/' + ann->getData(rosterKeys::date)
                    : QString();
