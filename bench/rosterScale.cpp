@@ -9,9 +9,10 @@
 //   four available peers (raw listeners in a thread of their own) has the whole message.
 // - memoryPerUser/10000: the heap taken by the program per user of the directory (10,000 less
 //   100, over 9,900), beside a bare QTableWidget of the same 10,000 rows of four texts.
-// - idleAt/10000: the program's CPU over 20 s of doing nothing with four peers available, plus
-//   its periodic name-list push (timed once, spread over the push's mean interval of 8.5 min),
-//   beside the CPU of writing the same push's bytes to the same peers through raw sockets.
+// - idleAt/100, /10000: the program's CPU over 20 s of doing nothing with four peers available,
+//   plus its periodic name-list push (the first, a minute after the start, spread over the push's
+//   mean interval of 8.5 min), beside the CPU of writing the same push's bytes to the same peers
+//   through raw sockets.
 
 #include "bench/benchProgram.h"
 #include "bench/rawBaselines.h"
@@ -30,8 +31,10 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -160,7 +163,7 @@ private:
             for (const Open& connection : open) {
                 polled.push_back({connection.fd, POLLIN, 0});
             }
-            ::poll(polled.data(), polled.size(), 20);
+            ::poll(polled.data(), polled.size(), 200);
             for (std::size_t i = 0; i < m_listeners.size(); ++i) {
                 int accepted = 0;
                 while ((accepted = ::accept4(m_listeners[i], nullptr, nullptr,
@@ -278,6 +281,10 @@ public:
         : m_program(port, [users](TQdestinationList& directory) { know(directory, users); }),
           program(m_program.program) {}
 
+    QString statusOf(const QString& name) const {
+        const auto entry = program->node()->destinationList()->destination(name);
+        return entry ? entry->getData(rosterKeys::status) : QString();
+    }
     // Whether the roster list shows status in the row of name.
     bool rowShows(const QString& name, const QString& status) const {
         const QTableWidget& list = *program->theMainWin()->users();
@@ -380,10 +387,12 @@ void receiptAt(benchmark::State& state) {
         }
         const double cpuStart = threadCpuMicroseconds();
         rawSender sender(bytes, peerAddress(0).constData(), "127.0.0.1", port);
-        const bool shown = turnUntil(
-            [&] { return sender.done() && oli.rowShows(peerName(0), status) && oli.idle(); });
+        // The row is written in the same turn as the directory: it is looked at once the CPU
+        // is read, as a look over the whole list would cost more than the receipt.
+        const bool stored = turnUntil(
+            [&] { return sender.done() && oli.statusOf(peerName(0)) == status && oli.idle(); });
         cpus.push_back(threadCpuMicroseconds() - cpuStart);
-        if (!shown || !sender.ok()) {
+        if (!stored || !sender.ok() || !oli.rowShows(peerName(0), status)) {
             state.SkipWithError("the change was not replied to or not shown");
             return;
         }
@@ -468,6 +477,25 @@ void memoryPerUser(benchmark::State& state) {
 }
 BENCHMARK(memoryPerUser)->Arg(10000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Runs the event loop itself (no spinning) until done() holds, looked at every lookMs (0: never),
+// or the deadline passes.
+template <class Done>
+bool sleepUntil(Done&& done, int deadlineMs, int lookMs = 0) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    if (lookMs > 0) {
+        poll.start(lookMs);
+    }
+    QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
 void idleAt(benchmark::State& state) {
     bench::offscreenApplication("bench_rosterScale");
     const quint16 port = testing::LoopbackNode::freePort();
@@ -476,33 +504,41 @@ void idleAt(benchmark::State& state) {
     turnUntil([&] { return oli.idle(); });
     constexpr double kWindowSeconds = 20;
     constexpr double kMeanPushSeconds = 8.5 * 60;
-    double loopCpu = 0, pushCpu = 0, rawCpu = 0;
+    double loopRate = 0, pushCpu = 0, rawCpu = 0, pushBytes = 0;
     for (auto _ : state) {
-        const double start = processCpuMicroseconds();
-        turnUntil([] { return false; }, int(kWindowSeconds * 1000));
-        loopCpu = processCpuMicroseconds() - start;
+        peers.await("VKnameList");
+        double start = processCpuMicroseconds();
+        sleepUntil([] { return false; }, int(kWindowSeconds * 1000));
+        loopRate = (processCpuMicroseconds() - start) / kWindowSeconds;
 
-        peers.await("nameList");
-        const double pushStart = processCpuMicroseconds();
-        oli.program->messenger()->pushNameList();
-        turnUntil([&] { return oli.idle(); });
-        pushCpu = processCpuMicroseconds() - pushStart;
+        // The push timer's first look, a minute after the start, finds the push due.
+        const auto pushWindow = Clock::now();
+        start = processCpuMicroseconds();
+        if (!sleepUntil([&] { return peers.first().has_value() && oli.idle(); }, 90000, 100)) {
+            state.SkipWithError("no name list was pushed");
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - pushWindow).count();
+        pushCpu = processCpuMicroseconds() - start - loopRate * seconds;
 
         // The same bytes to the same peers, through plain sockets.
         const QByteArray bytes = peers.caught();
+        pushBytes = double(bytes.size());
+        peers.await(QByteArray());
         const double rawStart = processCpuMicroseconds();
-        for (int i = 0; i < kPeers && !bytes.isEmpty(); ++i) {
+        for (int i = 0; i < kPeers; ++i) {
             rawSender send(bytes, "127.0.0.1", peerAddress(i).constData(), port);
         }
         rawCpu = processCpuMicroseconds() - rawStart;
     }
-    state.counters["loop_cpu_percent"] = loopCpu / (kWindowSeconds * 1e6) * 100;
+    state.counters["loop_cpu_percent"] = loopRate / 1e6 * 100;
     state.counters["push_cpu_ms"] = pushCpu / 1000;
+    state.counters["push_bytes_per_peer"] = pushBytes;
     state.counters["raw_push_cpu_ms"] = rawCpu / 1000;
-    state.counters["idle_cpu_percent"] =
-        (loopCpu / kWindowSeconds + pushCpu / kMeanPushSeconds) / 1e6 * 100;
+    state.counters["idle_cpu_percent"] = (loopRate + pushCpu / kMeanPushSeconds) / 1e6 * 100;
 }
-BENCHMARK(idleAt)->Arg(10000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(idleAt)->Arg(100)->Arg(10000)->Iterations(1)->UseRealTime()->Unit(
+    benchmark::kMillisecond);
 
 } // namespace
 } // namespace pax
