@@ -3,20 +3,18 @@
 // request until the program ends its run, beside the raw baseline of the same round: Qt sockets
 // connecting to the same 100 listeners at once and closing once all are connected.
 
+#include "bench/benchProgram.h"
 #include "bench/rawBaselines.h"
-#include "bench/wholeProgram.h"
 #include "bench/widgetBench.h"
 #include "net/TQconnQueue.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
-#include "node/nodeLayer.h"
-#include "settings/VKnetworking.h"
-#include "tests/net/FakeNode.h"
 #include "tests/net/LoopbackNode.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QEventLoop>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -32,23 +30,45 @@ using bench::microsecondsSince;
 
 constexpr int kPeers = 100;
 
-// The directory as a running program left it: every peer available and known, so the start
-// meets nobody new and the quit starts from an idle send queue.
-void knowPeers(const QString& storage) {
-    initializeNodeLayer(nullptr);
-    testing::FakeNode owner;
-    owner.name = QStringLiteral("Oli");
-    const QDir folder(storage);
-    TQdestinationList directory(folder.filePath(QStringLiteral("Paxtell 2 users")),
-                                folder.filePath(QStringLiteral("scratch deleted names")),
-                                folder.filePath(QStringLiteral("scratch notes")), &owner);
-    for (int i = 0; i < kPeers; ++i) {
-        directory.addTCPIP(QStringLiteral("Peer %1").arg(i),
-                           QStringLiteral("127.0.0.%1").arg(i + 2), true, QString(),
-                           QStringLiteral("2.0.0"), QString(), true);
-    }
-    directory.save();
+// Runs the event loop until done() holds or ten seconds have passed.
+template <class Done>
+bool runUntil(Done&& done) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    poll.start(1);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
 }
+
+// Oli's program, every peer available and known as a running program left them, so the start
+// meets nobody new and the quit starts from an idle send queue.
+class Program {
+public:
+    explicit Program(quint16 port)
+        : m_program(port, knowPeers, [this](int) { m_ended = true; }), program(m_program.program) {}
+    bool ended() const { return m_ended; }
+
+private:
+    static void knowPeers(TQdestinationList& directory) {
+        for (int i = 0; i < kPeers; ++i) {
+            directory.addTCPIP(QStringLiteral("Peer %1").arg(i),
+                               QStringLiteral("127.0.0.%1").arg(i + 2), true, QString(),
+                               QStringLiteral("2.0.0"), QString(), true);
+        }
+    }
+
+    bool m_ended = false;
+    bench::benchProgram m_program;
+
+public:
+    std::unique_ptr<app>& program;
+};
 
 void BM_QuitWithGoodbyes(benchmark::State& state) {
     bench::offscreenApplication("bench_appQuit");
@@ -60,15 +80,11 @@ void BM_QuitWithGoodbyes(benchmark::State& state) {
     }
     std::vector<double> quits, baselines;
     for (auto _ : state) {
-        bench::WholeProgram oli(port, [](VKnetworking& networking, const QString& storage) {
-            networking.setSave(QStringLiteral("useEncryption"), Variant(false));
-            networking.setSave(QStringLiteral("useUDPscan"), Variant(false));
-            knowPeers(storage);
-        });
+        Program oli(port);
 
         const auto start = std::chrono::steady_clock::now();
         if (oli.program->quitRequest(false)) {
-            bench::runUntil([&] { return oli.ended(); });
+            runUntil([&] { return oli.ended(); });
         }
         quits.push_back(microsecondsSince(start));
 
@@ -78,7 +94,7 @@ void BM_QuitWithGoodbyes(benchmark::State& state) {
             sockets.push_back(std::make_unique<QTcpSocket>());
             sockets.back()->connectToHost(QStringLiteral("127.0.0.%1").arg(i + 2), port);
         }
-        bench::runUntil([&] {
+        runUntil([&] {
             for (const auto& socket : sockets) {
                 if (socket->state() != QAbstractSocket::ConnectedState) {
                     return false;
