@@ -27,6 +27,36 @@ QString withSource(const QString& dated, const QString& source, const QString& t
     return line + text;
 }
 
+// The UTF-16 length of valid UTF-8: one unit a character, two for one outside the basic plane.
+qint64 utf16Length(QByteArrayView utf8) {
+    qint64 units = 0;
+    for (const char byte : utf8) {
+        const auto c = uchar(byte);
+        units += (c & 0xC0) == 0x80 ? 0 : (c >= 0xF0 ? 2 : 1);
+    }
+    return units;
+}
+
+// Where the last characters of valid UTF-8 that make at most keep UTF-16 units begin; like
+// logger::lastCharacters, a character outside the basic plane is never cut in two.
+qsizetype tailStart(const QByteArray& utf8, qint64 keep) {
+    qint64 units = 0;
+    qsizetype at = utf8.size();
+    while (at > 0) {
+        qsizetype start = at - 1;
+        while (start > 0 && (uchar(utf8[start]) & 0xC0) == 0x80) {
+            --start;
+        }
+        const qint64 more = uchar(utf8[start]) >= 0xF0 ? 2 : 1;
+        if (units + more > keep) {
+            break;
+        }
+        units += more;
+        at = start;
+    }
+    return at;
+}
+
 } // namespace
 
 QString logger::lastCharacters(const QString& text, qsizetype count) {
@@ -116,14 +146,14 @@ void logger::writeToFile(const QString& line) {
         m_fileState = {file, -1, 0};
     }
     if (m_fileState.bytes >= 0 && m_fileState.characters > fileLimit) {
-        rewriteFile(std::nullopt, entry);
+        rewriteFile(std::nullopt, bytes);
         return;
     }
     const std::optional<qint64> before = m_files->appendToFile(file, bytes, false);
     if (!before) {
         m_fileState.bytes = -1;
         if (!m_files->exists(file)) {
-            rewriteFile(QString(), entry);
+            rewriteFile(QByteArray(), bytes);
         }
         return; // cannot be written: skipped
     }
@@ -138,33 +168,39 @@ void logger::writeToFile(const QString& line) {
             m_fileState.bytes = -1;
             return;
         }
-        rewriteFile(QString::fromUtf8(all->chopped(bytes.size())), entry);
+        rewriteFile(all->chopped(bytes.size()), bytes);
         return;
     }
     m_fileState.characters += entry.size();
 }
 
-// Writes the kept part of old (the file's text when not given, as read now) and the entry in
-// place of the file; old is cut to its last fileKeep characters when it is over fileLimit.
-void logger::rewriteFile(std::optional<QString> old, const QString& entry) {
+// Writes the kept part of old (the file as read now when not given) and the entry in place of
+// the file; old is cut to its last fileKeep characters when it is over fileLimit. The cut works
+// on the bytes: a copy of the file as text costs more than the rest of a cut together.
+void logger::rewriteFile(std::optional<QByteArray> old, const QByteArray& entry) {
     if (!old) {
-        const std::optional<QByteArray> existing = m_files->readFile(file);
-        if (!existing) {
+        old = m_files->readFile(file);
+        if (!old) {
             m_fileState.bytes = -1;
             return; // unreadable: keep its content and skip this entry
         }
-        old = QString::fromUtf8(*existing);
     }
-    if (old->size() > fileLimit) {
-        old = lastCharacters(*old, fileKeep);
+    if (!old->isValidUtf8()) {
+        // What text reading makes of it: each bad byte one replacement character.
+        old = QString::fromUtf8(*old).toUtf8();
     }
-    const QString text = *old + entry;
-    const QByteArray bytes = text.toUtf8();
+    qint64 characters = utf16Length(*old);
+    if (characters > fileLimit) {
+        const qsizetype cut = tailStart(*old, fileKeep);
+        characters = utf16Length(QByteArrayView(*old).sliced(cut));
+        old = old->sliced(cut);
+    }
+    const QByteArray bytes = *old + entry;
     // Through a temporary file, so a crash never leaves half a log; not synced: a log line lost
     // with the machine is no loss worth a wait per cut.
     if (m_files->replaceFileUnsynced(file, bytes, FileType::any())) {
         m_fileState.bytes = bytes.size();
-        m_fileState.characters = text.size();
+        m_fileState.characters = characters + utf16Length(entry);
     } else {
         m_fileState.bytes = -1;
     }

@@ -70,7 +70,7 @@ private:
     void writeToField(const QString& line);
     QString lineNow(const QString& source, const QString& text);
     void writeToFile(const QString& line);
-    void rewriteFile(std::optional<QString> old, const QString& entry);
+    void rewriteFile(std::optional<QByteArray> old, const QByteArray& entry);
 
     // The log file as the logger last left it: bytes -1 when not known.
     struct FileState {

@@ -118,8 +118,17 @@ bool RealFiles::replace(const QString& path, const QByteArray& bytes, const File
         return false;
     }
     reached(Step::Synced);
-    if (std::rename(QFile::encodeName(file.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    const QByteArray from = QFile::encodeName(file.fileName());
+    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    // Renamed over an old file, an unsynced write is flushed first by some file systems (ext4),
+    // which costs the wait that was to be spared; swapped with it, it is not. The temporary
+    // name then holds the old content and goes with the temporary file.
+    if (!sync && !isNew &&
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        reached(Step::Renamed);
+        return true;
+    }
+    if (std::rename(from.constData(), to.constData()) != 0) {
         return false;
     }
     file.setAutoRemove(false);
