@@ -39,7 +39,7 @@ void fileJournal::handedOut(const QString& key, qsizetype tableSize) {
 
 void fileJournal::forget(const Variant& value) {
     if (const void* object = addressOf(value)) {
-        m_written.erase(object);
+        m_written.remove(object);
     }
 }
 
@@ -119,8 +119,8 @@ void fileJournal::addHandedOut(Batch& batch, const QString& key, const Variant& 
     if (!add(batch, key, value)) {
         return;
     }
-    const auto written = m_written.find(object);
-    if (written != m_written.end() && written->second == batch.digests.back().second) {
+    const auto written = m_written.constFind(object);
+    if (written != m_written.cend() && *written == batch.digests.back().second) {
         batch.text.truncate(start);
         batch.digests.resize(size_t(digests));
     }

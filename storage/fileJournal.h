@@ -2,11 +2,11 @@
 
 #include "core/Dictionary.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringView>
 
 #include <cstddef>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -77,7 +77,7 @@ private:
     bool m_wholeDue = true; // until the file was read or written whole
     qint64 m_wholeBytes = 0;
     qint64 m_appendedBytes = 0;
-    std::unordered_map<const void*, size_t> m_written;
+    QHash<const void*, size_t> m_written; // smaller than a std::unordered_map per entry
 };
 
 } // namespace pax
