@@ -73,6 +73,7 @@ QString TQdestinationList::sharedListFile(const QString& machineFolder) {
 void TQdestinationList::takeLoadedPair(const QString& key, const Variant& value) {
     if (!isPlainName(key)) {
         logRefusedName(key);
+        writeWholeNextSave(); // so that it is logged once
         return;
     }
     loadedPair(key, value.objectAs<TQdestination>() ? value : Variant());

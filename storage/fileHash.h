@@ -84,6 +84,8 @@ protected:
     void loadedPair(const QString& key, const Variant& value);
     // The value a journalled save writes for a removed key; nil (an empty line) here.
     virtual Variant deletionMarker() const { return Variant(); }
+    // The next journalled save writes the whole table (the file holds what a load left out).
+    void writeWholeNextSave() { m_journal.wholeWriteNeeded(); }
 
 private:
     enum class Verb { Set, Delete, Clear };

@@ -48,7 +48,8 @@ void fileJournal::wholeWriteNeeded() {
 }
 
 bool fileJournal::wholeWriteDue(qint64 pendingBytes) const {
-    return m_wholeDue || m_appendedBytes + pendingBytes > std::max(m_wholeBytes, kMinimumAppended);
+    return m_wholeDue || !m_fileKnown ||
+           m_appendedBytes + pendingBytes > std::max(m_wholeBytes, kMinimumAppended);
 }
 
 bool fileJournal::add(Batch& batch, const QString& key, const Variant& value) {
@@ -140,6 +141,7 @@ void fileJournal::wrote(const Batch& batch, qint64 bytes, bool whole) {
         m_wholeBytes = bytes;
         m_appendedBytes = 0;
         m_wholeDue = false;
+        m_fileKnown = true;
     } else {
         m_appendedBytes += bytes;
     }
@@ -159,7 +161,8 @@ void fileJournal::loaded(qint64 bytes, qsizetype pairs, qsizetype held, bool cle
     // The pairs the table still holds are taken for the whole part, the rest for appends.
     m_wholeBytes = pairs > 0 ? bytes * held / pairs : bytes;
     m_appendedBytes = bytes - m_wholeBytes;
-    m_wholeDue = m_wholeDue && !clean;
+    m_fileKnown = true;
+    m_wholeDue = m_wholeDue || !clean;
 }
 
 } // namespace pax

@@ -74,7 +74,8 @@ private:
     std::vector<Change> m_changes;
     std::vector<QString> m_handedOut;
     bool m_allHandedOut = false;
-    bool m_wholeDue = true; // until the file was read or written whole
+    bool m_wholeDue = false;  // asked for
+    bool m_fileKnown = false; // the file was read or written whole
     qint64 m_wholeBytes = 0;
     qint64 m_appendedBytes = 0;
     QHash<const void*, size_t> m_written; // smaller than a std::unordered_map per entry

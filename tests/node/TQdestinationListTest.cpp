@@ -52,6 +52,9 @@ TEST_F(TQdestinationListTest, UnreadableEntriesAreDroppedAtLoad) {
     EXPECT_EQ(directory->len(), 1);
     EXPECT_EQ(entry("Ann")->TCPIPdest().ipAddr(), "127.0.0.7");
     EXPECT_TRUE(net.has("TQdestinationList", "name refused: D\\x09an"));
+    see(QStringLiteral("Ann"), QStringLiteral("127.0.0.8"));
+    directory->save();
+    EXPECT_FALSE(fileBytes(path("users")).contains("D\tan")) << "the next save leaves it out";
 }
 
 // The keys of the pairs of a piece of settings text.
