@@ -228,7 +228,7 @@ void fileHash::loadJournal(const QByteArray& bytes) {
             takeLoadedPair(key, value);
             const Variant held = theHash().value(key);
             if (held.isObject() && held == value) {
-                m_journal.loadedObject(held.toObject().get(), key, line);
+                m_journal.loadedObject(held.toObject().get(), line);
             }
         });
     m_journal.loaded(bytes.size(), pairs, len(), clean);

@@ -17,8 +17,10 @@ const void* addressOf(const Variant& value) {
 
 } // namespace
 
-size_t fileJournal::digestOf(const QString& key, QStringView line) {
-    return qHash(line, qHash(key));
+// An object stays under its key while it is known here (a rename removes and sets), so its
+// line alone tells whether the file has it as it is.
+size_t fileJournal::digestOf(QStringView line) {
+    return qHash(line);
 }
 
 void fileJournal::changed(const QString& key, bool removed) {
@@ -59,7 +61,7 @@ bool fileJournal::add(Batch& batch, const QString& key, const Variant& value) {
     }
     if (const void* object = addressOf(value)) {
         const QStringView line = QStringView(batch.text).sliced(start + key.size() + 2);
-        batch.digests.emplace_back(object, digestOf(key, line));
+        batch.digests.emplace_back(object, digestOf(line));
     }
     return true;
 }
@@ -153,8 +155,8 @@ void fileJournal::wrote(const Batch& batch, qint64 bytes, bool whole) {
     m_allHandedOut = false;
 }
 
-void fileJournal::loadedObject(const void* object, const QString& key, QStringView line) {
-    m_written[object] = digestOf(key, line);
+void fileJournal::loadedObject(const void* object, QStringView line) {
+    m_written[object] = digestOf(line);
 }
 
 void fileJournal::loaded(qint64 bytes, qsizetype pairs, qsizetype held, bool clean) {

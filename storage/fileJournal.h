@@ -53,7 +53,7 @@ public:
     void wrote(const Batch& batch, qint64 bytes, bool whole);
 
     // A load read a pair whose object the table now holds.
-    void loadedObject(const void* object, const QString& key, QStringView line);
+    void loadedObject(const void* object, QStringView line);
     // The load is over: the file's length, the pairs it held, how many the table holds, and
     // whether the file ended with a whole pair (a cut-off end is written over by a whole write).
     void loaded(qint64 bytes, qsizetype pairs, qsizetype held, bool clean);
@@ -64,7 +64,7 @@ private:
         bool removed;
     };
 
-    static size_t digestOf(const QString& key, QStringView line);
+    static size_t digestOf(QStringView line);
     // Adds the pair to batch, with its digest when the value is an object; false when the key
     // cannot be written.
     static bool add(Batch& batch, const QString& key, const Variant& value);

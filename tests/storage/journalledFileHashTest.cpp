@@ -91,7 +91,12 @@ TEST_F(JournalledFileHashTest, ASaveAppendsWhatChangedAndTheFileReadsBackAsTheTa
         {"the object changed where it is held",
          [](journalledStore& s) { s.get("r").objectAs<typedLineRecord>()->fields = {Variant(2)}; },
          "r\r\norec.i2\\n\r\n"},
-        {"the object read and left as it was", [](journalledStore& s) { s.nthValue(2); }, ""},
+        {"the object read and left as it was",
+         [](journalledStore& s) {
+             s.nthValue(2);
+             s.get("R");
+         },
+         ""},
         {"the object changed in place, told",
          [](journalledStore& s) {
              auto held = s.table().value("r").objectAs<typedLineRecord>();
