@@ -300,7 +300,18 @@ bool Menu::eventFilter(QObject* watched, QEvent* event) {
         return QMenuBar::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    QAction* action = itemForKeys(QKeySequence(key->keyCombination()));
+    const QKeySequence pressed(key->keyCombination());
+    QAction* action = itemForKeys(pressed);
+    // The pass may give an item the keys held (Quit takes Ctrl+Alt+Q while both are down), so
+    // keys that no item has yet are matched again after it. Every item's keys hold Ctrl.
+    if (!action && override && key->modifiers().testFlag(Qt::ControlModifier)) {
+        updateItems();
+        action = itemForKeys(pressed);
+        if (action) {
+            event->ignore();
+            return true;
+        }
+    }
     if (!action) {
         return QMenuBar::eventFilter(watched, event);
     }

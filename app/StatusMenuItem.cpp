@@ -1,9 +1,7 @@
 #include "app/StatusMenuItem.h"
 
 #include "app/app.h"
-#include "node/TQnode.h"
 #include "ui/main/menuText.h"
-#include "ui/main/windowMain.h"
 
 namespace pax {
 
@@ -18,9 +16,7 @@ QString StatusMenuItem::Text() const {
 }
 
 bool StatusMenuItem::Event_Action() {
-    if (windowMain* window = m_owner.theMainWin(); window && m_owner.node()) {
-        window->sendStatus(m_owner.node()->myname(), Text(), QString(), false);
-    }
+    m_owner.setOwnStatus(Text());
     return false;
 }
 

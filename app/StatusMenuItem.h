@@ -8,7 +8,8 @@ class app;
 
 // A status choice in the Status menu: choosing it sets the local user's status to its text.
 // It has no name, so no menu handler is bound to it. The text is shown as written ("&" makes
-// no mnemonic).
+// no mnemonic). The application outlives it: the menu bar goes with the main window, which the
+// application deletes first.
 class StatusMenuItem : public QAction {
 public:
     StatusMenuItem(app& owner, const QString& choice, QObject* parent);

@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/Menu.h"
+#include "app/WindowQuickTimeFails.h"
 #include "app/alertQuestions.h"
 #include "app/appNetworkingWindow.h"
 #include "app/bundleResources.h"
@@ -13,6 +14,7 @@
 #include "controls/SystemAlerts.h"
 #include "controls/hidingHandler.h"
 #include "controls/notification.h"
+#include "controls/systemTray.h"
 #include "core/Clock.h"
 #include "core/Exceptions.h"
 #include "core/logger.h"
@@ -210,8 +212,15 @@ app::app(appEnvironment environment)
         m_ownAttention = std::make_unique<qtAttentionRequests>();
         m_environment.attention = m_ownAttention.get();
     }
+    if (!m_environment.tray) {
+        m_ownTray = std::make_unique<qtSystemTray>();
+        m_environment.tray = m_ownTray.get();
+    }
     if (m_environment.resourceRoot.isEmpty()) {
         m_environment.resourceRoot = QStringLiteral(":/resources");
+    }
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setWindowIcon(programIcon(m_environment.resourceRoot));
     }
     if (m_environment.applicationFile.isEmpty()) {
         m_environment.applicationFile = QCoreApplication::applicationFilePath();
@@ -249,6 +258,7 @@ app::app(appEnvironment environment)
 }
 
 app::~app() {
+    logFailedSaves(nullptr); // the stores may outlive the log
     // The timers and the messenger act on the node and the listening side: they go first.
     m_myAutoMailDeleteTimer.reset();
     m_sleeper.reset();
@@ -256,9 +266,11 @@ app::~app() {
     m_myScanTimer.reset();
     m_logFieldRegistration = Registration();
     m_notify.reset();
-    m_myHidingHandler.reset();
+    m_myHidingHandler.reset(); // takes the icon away before its menu goes
+    m_trayMenu.reset();
     delete m_theMainWin.data();
     delete m_theLogWin.data();
+    delete m_quickTimeNotice.data(); // made hidden, and shown only when the sounds need it
     if (m_identity) {
         m_identity->unregisterPrefClientAll(this);
     }
@@ -331,6 +343,9 @@ void app::Event_Activate() {
     }
     m_inBackground = false;
     m_notify.reset(); // withdraws the request
+    if (m_myHidingHandler) {
+        m_myHidingHandler->setAttention(false);
+    }
 }
 
 bool app::Event_UnhandledException(const std::exception& failure) {
@@ -356,7 +371,7 @@ QString app::getFolderData() {
 }
 
 QString app::getDictionaryFolder() const {
-    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QDir programFolder(QFileInfo(m_environment.applicationFile).path());
     const QString resources = programFolder.filePath(QStringLiteral("resources"));
     return QFileInfo(resources).isDir() ? resources : programFolder.path();
 }
@@ -371,6 +386,10 @@ preferences* app::identity() {
 
 std::shared_ptr<const networkInformation> app::machineNetwork() const {
     return m_environment.network;
+}
+
+std::shared_ptr<Files> app::files() const {
+    return m_environment.files ? m_environment.files : defaultFiles();
 }
 
 bundleResources& app::resources() {
@@ -393,9 +412,13 @@ bool app::attentionPending() const {
     return m_notify != nullptr;
 }
 
+// The task bar's entry asks for attention, and so does the tray icon, until the user comes back.
 void app::requestAttention() {
     if (!m_notify) {
         m_notify = std::make_unique<notification>(*m_environment.attention, m_theMainWin);
+    }
+    if (m_myHidingHandler) {
+        m_myHidingHandler->setAttention(true);
     }
 }
 

@@ -21,9 +21,12 @@
 #include "ui/main/windowMain.h"
 #include "ui/main/windowMainContext.h"
 
+#include <QIcon>
 #include <QImage>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <exception>
 #include <functional>
@@ -35,7 +38,8 @@ namespace pax {
 class attentionRequests;
 class autoMailDeleter;
 class bundleResources;
-class hidingHandler;
+class PXTHidingHandler;
+class systemTray;
 class notification;
 class sounds;
 class soundMoviePlayer;
@@ -85,9 +89,6 @@ class app : public QObject,
 public:
     // The program's creator code, which also names its single-copy socket.
     static inline const QString creatorCode = QStringLiteral("BRCQ");
-    // Fewer ticks than this since the machine started count as a launch at login.
-    static constexpr qint64 loginLaunchTicks = 10800;
-
     // The program's short version, as peers and the identity file see it.
     static QString shortVersion();
 
@@ -143,10 +144,21 @@ public:
     menuWindows commandWindows;
     // The About window while it is open, else null.
     windowAbout* aboutWindow() const;
-    // The identity key of the web site's base address ("https://" and a host). The identity is
-    // never changed by peers' settings mail, so nobody else can choose where Help leads. Not
-    // set: the web commands open nothing.
+    // The main settings key of the web site's base address ("https://" and a host, a port may
+    // follow). Empty, the default, or any other address: the web commands are disabled and open
+    // nothing. Peers' settings mail never changes it.
     static inline const QString webSiteKey = QStringLiteral("webSite");
+
+    // --- hiding and the tray icon --------------------------------------------------------------
+    // Hides the program: to its tray icon, or minimized where the desktop has no tray.
+    void hideApplication();
+    PXTHidingHandler* myHidingHandler() const { return m_myHidingHandler.get(); }
+    // The tray icon's menu: the program's windows, the Status menu and Quit.
+    QMenu* trayMenu() const { return m_trayMenu.get(); }
+    // The program's icon, from its own pictures; null when the picture is missing.
+    static QIcon programIcon(const QString& resourceRoot = QString());
+    // The icon as the tray shows it while the program asks for the user's attention.
+    static QIcon attentionIcon(const QString& resourceRoot = QString());
 
     // --- name dialog ----------------------------------------------------------------------------
     // Whether name may be used: only the letters A-Z and a-z, the digits, the space and , . ' - ( )
@@ -196,6 +208,9 @@ public:
     void TQmessengerClientMessageDeletedFromFolder(const QString& messageID,
                                                    qint32 folder) override;
     bool TQmessengerClientCancelAutoDelete(const QStringList& messageIDs) override;
+    // A caution that the message was not saved and not sent, shown on the next turn of the
+    // event loop; failures while one is pending or shown add no second alert.
+    void TQmessengerClientMessageNotStored(const TQmessage& message) override;
     void TQmessengerClientNetworkScanFinished() override;
     void TQmessengerClientNetworkScanStarting() override;
     void TQmessengerClientChangingMessageStatus(TQenvelope& envelope,
@@ -211,6 +226,7 @@ public:
     preferences* identity() override;
     std::shared_ptr<const networkInformation> machineNetwork() const override;
     const Clock& clock() const override { return *m_clock; }
+    std::shared_ptr<Files> files() const override;
     randomGetter& myRandomGetter() override { return *m_random; }
     QHostAddress bindAddress() const override { return m_environment.bindAddress; }
 
@@ -226,6 +242,9 @@ public:
     void statusSetMenusChecked();
     // Acts on a position of the status menus: a choice, the separator, Custom or Edit.
     void statusMenusHandle(qint32 index);
+    // Sets the local user's status as every status menu does: through the engine, so that a
+    // window closed meanwhile is never called.
+    void setOwnStatus(const QString& status);
     // The status pop-up at the pointer, and the choice made in it.
     void showStatusPopup(QWidget* window, bool bringEditorToFront);
     // Opens the status-choice editor, or brings the open one forward.
@@ -282,6 +301,8 @@ public:
 private:
     // The start-up's steps, in their order.
     bool openSettings(bool& firstLaunch, QString& startLine);
+    // Sets (or, with null, clears) the log of the settings and directory stores.
+    void logFailedSaves(logger* log);
     void openNode();
     void openListeningAndMessenger(bool rebuildStore);
     void registerForSettings(bool firstLaunch);
@@ -290,10 +311,12 @@ private:
     void openWindows(const QString& startLine, bool firstLaunch);
     void startTimers();
     void hideWhenLaunchedAtLogin();
+    void keepDesktopEntries();
     void startMailDeletion();
     void recordVersion();
     void makeSoundTable();
     void makeHidingHandler();
+    void makeTrayMenu();
     void stepDone(const QString& step);
 
     // --- reactions to changed settings ----------------------------------------------------------
@@ -319,6 +342,8 @@ private:
     // ---------------------------------------------------------------------------- Opens the web
     // site's page at path (with query, when given) through the desktop's opener.
     void openWebPage(const QString& path, const QString& query = QString());
+    // The web site's base address from the settings; empty when there is no usable one.
+    QUrl webSite() const;
     void sizeUsersSheet(usersSheet& sheet) const;
     QPointer<windowAbout> m_aboutWindow;
 
@@ -355,7 +380,10 @@ private:
     std::shared_ptr<soundMoviePlayer> m_mySoundMoviePlayer;
     std::unique_ptr<sounds> m_soundList;
     QPointer<WindowQuickTimeFails> m_quickTimeNotice;
-    std::unique_ptr<hidingHandler> m_myHidingHandler;
+    std::unique_ptr<systemTray> m_ownTray;
+    // Goes after the hider, whose icon shows it.
+    std::unique_ptr<QMenu> m_trayMenu;
+    std::unique_ptr<PXTHidingHandler> m_myHidingHandler;
     std::unique_ptr<notification> m_notify;
     QPointer<WindowLog> m_theLogWin;
     QPointer<windowMain> m_theMainWin;
@@ -373,6 +401,7 @@ private:
     bool m_quitting = false;
     bool m_opening = false;
     bool m_inBackground = false;
+    bool m_notStoredAlertPending = false;
 
     // --- orderly shutdown (declared last: the wait goes before what it reaches) ------------------
     bool m_waitCursor = false;

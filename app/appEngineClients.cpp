@@ -6,7 +6,7 @@
 #include "app/sendSoundThread.h"
 #include "app/soundMoviePlayer.h"
 #include "app/sounds.h"
-#include "controls/hidingHandler.h"
+#include "controls/SystemAlerts.h"
 #include "core/TextCompare.h"
 #include "messenger/TQenvelope.h"
 #include "net/TQmessage.h"
@@ -20,6 +20,7 @@
 #include "ui/main/windowMain.h"
 
 #include <QDir>
+#include <QTimer>
 
 namespace pax {
 
@@ -74,6 +75,31 @@ bool app::TQmessengerClientCancelAutoDelete(const QStringList&) {
 }
 void app::TQmessengerClientChangingMessageStatus(TQenvelope&, const QString&) {}
 
+void app::TQmessengerClientMessageNotStored(const TQmessage& message) {
+    if (m_notStoredAlertPending) {
+        return;
+    }
+    m_notStoredAlertPending = true;
+    const bool statusChange = textEquals(message.get(QStringLiteral("VKctrlType")).toText(),
+                                         QStringLiteral("settingsByName"));
+    const QString error = statusChange
+                              ? QStringLiteral("A status change could not be saved, so it was "
+                                               "not sent to the others.")
+                              : QStringLiteral("A message could not be saved, so it was not sent.");
+    const QString explanation =
+        QStringLiteral("The disk that holds your Paxtell data may be full. Make room on it; your "
+                       "next changes are sent as usual.");
+    // Not inside the engine's own work: the alert waits for the user.
+    QTimer::singleShot(0, this, [this, error, explanation] {
+        if (m_environment.showAlert) {
+            m_environment.showAlert(SystemAlerts::kCaution, error, explanation);
+        } else {
+            SystemAlerts::SystemAlert(SystemAlerts::kCaution, error, explanation);
+        }
+        m_notStoredAlertPending = false;
+    });
+}
+
 void app::TQmessengerClientNetworkScanStarting() {
     if (m_theMainWin) {
         m_theMainWin->setScanning(true);
@@ -127,10 +153,6 @@ WindowQuickTimeFails* app::quickTimeNotice() {
             new WindowQuickTimeFails(resources().logoBig(), host, m_environment.openUrl);
     }
     return m_quickTimeNotice;
-}
-
-void app::makeHidingHandler() {
-    m_myHidingHandler = std::make_unique<PXTHidingHandler>(m_theMainWin);
 }
 
 } // namespace pax

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Timer.h"
+#include "platform/Files.h"
 #include "storage/PreferencesStuff.h"
 
 #include <QHostAddress>
@@ -24,6 +25,7 @@ class loginItems;
 class namePrompt;
 class networkInformation;
 class screenSet;
+class systemTray;
 
 // Names a runtime failure of one of the kinds the program survives, and lets the user go on.
 class internalErrorWindow {
@@ -54,7 +56,12 @@ struct appEnvironment {
     timerDriverFactory timers;                                // empty: the event loop's
     QString runtimeFolder;                                    // the single copy's; empty: XDG's
     QString machineFolder = PreferencesStuff::kMachineFolder; // the shared directory's
-    QString applicationFile; // this program, for the login items; empty: the running one
+    // This program, for the login items and the launcher entry; its folder holds the resources
+    // folder. Empty: the running one.
+    QString applicationFile;
+    // Started by the login item (with its argument): the program may start hidden.
+    bool launchedAtLogin = false;
+    systemTray* tray = nullptr; // where the program keeps its icon; null: the desktop's
     std::function<void(const QString&)> stepDone; // hears the start-up's steps as they end
     QString applicationsFolder; // where version 1's program lies; empty: this program's folder
     // The firewall's settings, a property list that is only read; empty: none.
@@ -64,6 +71,8 @@ struct appEnvironment {
     MenuBackend* menus = nullptr; // run-time pop-up menus; null: qtMenuBackend()
     // Opens a web page or a file with the desktop's application for it; empty: QDesktopServices.
     std::function<bool(const QUrl&)> openUrl;
+    // The file system of the message stores and received bundles; null: the disk's.
+    std::shared_ptr<Files> files;
     // The sound table's system folder; empty: the sound theme's in $XDG_DATA_DIRS.
     QString systemSoundsFolder;
     // Whether the movie component is installed; null: it is not.

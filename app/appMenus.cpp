@@ -10,6 +10,7 @@
 #include "controls/hidingHandler.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
+#include "settings/VKprefs.h"
 #include "settings/namePrompt.h"
 #include "settings/userIdentity.h"
 #include "ui/main/windowMain.h"
@@ -61,7 +62,7 @@ void showInFront(QWidget& window, hidingHandler* hider) {
 // which outlive the menu bar.
 addedMenuItemStuff::services windowMenuServices(const QPointer<windowMain>& mainWin,
                                                 const QPointer<WindowLog>& logWin,
-                                                const std::unique_ptr<hidingHandler>& hider) {
+                                                const std::unique_ptr<PXTHidingHandler>& hider) {
     addedMenuItemStuff::services services;
     services.showMainWindow = [&mainWin, &hider] {
         if (mainWin) {
@@ -120,11 +121,18 @@ void app::Event_EnableMenuItems() {
     if (!m_menu) {
         return;
     }
-    for (const char* name :
-         {"AppleAbout", "EditPrefs", "EditName", "EditNetworking", "EditStatusList", "EditUsers",
-          "HelpDownloadPDF", "HelpBRCwebsite", "HelpLocal", "HelpNewVersion", "HelpSupport"}) {
+    for (const char* name : {"AppleAbout", "EditPrefs", "EditName", "EditNetworking",
+                             "EditStatusList", "EditUsers", "HelpLocal"}) {
         if (QAction* item = m_menu->item(QString::fromLatin1(name))) {
             item->setEnabled(true);
+        }
+    }
+    // Greyed while no web site is set: they would open nothing.
+    const bool webSiteSet = !webSite().isEmpty();
+    for (const char* name :
+         {"HelpDownloadPDF", "HelpBRCwebsite", "HelpNewVersion", "HelpSupport"}) {
+        if (QAction* item = m_menu->item(QString::fromLatin1(name))) {
+            item->setEnabled(webSiteSet);
         }
     }
     const bool optionQuit =
@@ -189,9 +197,12 @@ bool app::_HelpSupport_Action() {
     return false;
 }
 
+QUrl app::webSite() const {
+    return webSiteBase(m_prefs ? m_prefs->get(webSiteKey).toText().trimmed() : QString());
+}
+
 void app::openWebPage(const QString& path, const QString& query) {
-    const QString base = m_identity ? m_identity->get(webSiteKey).toText().trimmed() : QString();
-    QUrl page = webSiteBase(base);
+    QUrl page = webSite();
     if (page.isEmpty()) {
         return;
     }

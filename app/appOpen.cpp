@@ -16,12 +16,12 @@
 #include "core/logger.h"
 #include "core/randomGetter.h"
 #include "core/reportFailures.h"
+#include "messenger/messengerLayer.h"
 #include "net/TQencryptionStandard.h"
 #include "net/TQserver.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
 #include "node/TQnodeServerFactory.h"
-#include "node/nodeLayer.h"
 #include "node/scanListeningSide.h"
 #include "roster/HVstatus.h"
 #include "roster/HVstatusList.h"
@@ -194,6 +194,7 @@ void app::Event_Open() {
         hideWhenLaunchedAtLogin();
         startMailDeletion();
         recordVersion();
+        keepDesktopEntries();
         m_opening = false;
     } catch (const EndException&) {
         m_opening = false; // a failure inside a step was reported and ended the run
@@ -231,8 +232,20 @@ bool app::openSettings(bool& firstLaunch, QString& startLine) {
 
     // Opening moves a port of the earlier versions to the current one.
     m_networking = std::make_shared<VKnetworking>(dataFolder);
-    initializeNodeLayer(m_theLog.get());
+    initializeMessengerLayer(m_theLog.get());
     return true;
+}
+
+// What peers change is saved in these stores too: a save that fails is said.
+void app::logFailedSaves(logger* log) {
+    for (fileHash* store :
+         {static_cast<fileHash*>(m_prefs.get()), static_cast<fileHash*>(m_networking.get()),
+          static_cast<fileHash*>(m_statusList.get()),
+          m_node ? static_cast<fileHash*>(m_node->destinationList()) : nullptr}) {
+        if (store) {
+            store->setLog(log);
+        }
+    }
 }
 
 // The node with its files, cipher and server role.
@@ -249,6 +262,7 @@ void app::openNode() {
     checkFirewall(params.port);
 
     m_node = std::make_unique<TQnode>(params, this, *this);
+    logFailedSaves(m_theLog.get());
     if (networkSetting(*m_networking, "useEncryption")) {
         m_node->setCrypter(std::make_shared<TQencryptionStandard>(
             m_networking->get(QStringLiteral("netPass")).toText()));
@@ -314,6 +328,7 @@ void app::registerForSettings(bool firstLaunch) {
 
 void app::openStatusChoices() {
     m_statusList = std::make_shared<HVstatusList>(getFolderData(), this);
+    logFailedSaves(m_theLog.get());
     m_statusList->registerPrefClient(this, HVstatusList::choicesKey);
     m_messenger->setStatusList(m_statusList.get());
 }
@@ -347,7 +362,7 @@ void app::openWindows(const QString& startLine, bool firstLaunch) {
     logServices.prefs = m_prefs;
     logServices.log = m_theLog.get();
     logServices.dataFolder = getFolderData();
-    logServices.hideApplication = [] { ProcessDeclares::ProcessShowHideApp(false); };
+    logServices.hideApplication = [this] { hideApplication(); };
     logServices.screens = m_environment.screens;
     m_theLogWin = new WindowLog(std::move(logServices));
     m_logFieldRegistration = m_theLog->attachEditField(&m_theLogWin->logField());
@@ -373,6 +388,8 @@ void app::openWindows(const QString& startLine, bool firstLaunch) {
     notifyAll(*m_prefs, {QStringLiteral("sortlast"), QStringLiteral("styleMainWindow"),
                          QStringLiteral("onlineColor"), QStringLiteral("offlineUsers"),
                          QStringLiteral("useStatusColoring")});
+    // Once the roster's style has set its size: a log window new to this run opens beside it.
+    m_theLogWin->placeBeside(m_theMainWin->geometry());
 }
 
 // Last, once everything their actions use exists.
@@ -387,11 +404,12 @@ void app::startTimers() {
     m_sleeper = SleepHandlerTimer::create(*this, *this, *this, *m_clock, timers);
 }
 
+// Only the login item starts the program with its argument: a start by hand is never hidden.
 void app::hideWhenLaunchedAtLogin() {
     const auto state = m_prefs->get(kStartupStateKey).objectAs<startupItemsState>();
-    if (state && state->launch && state->inBackground && m_clock->ticks() < loginLaunchTicks) {
+    if (state && state->launch && state->inBackground && m_environment.launchedAtLogin) {
         m_inBackground = true;
-        ProcessDeclares::ProcessShowHideApp(false);
+        hideApplication();
     }
 }
 

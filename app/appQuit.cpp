@@ -1,6 +1,6 @@
 // The orderly shutdown: goodbyes to the peers, a bounded wait for them to leave, then the
-// clean-up. Nothing is saved here but the log window's text: every store was written by the
-// operation that changed it.
+// clean-up. Nothing is saved here but the log window's text and the window states with the
+// roster list's layout: every other store was written by the operation that changed it.
 
 #include "app/app.h"
 #include "core/reportFailures.h"
@@ -74,6 +74,9 @@ void app::quitFinalCleanup() {
         if (*window && (*window)->windowType() == Qt::Sheet && (*window)->isVisible()) {
             (*window)->close();
         }
+    }
+    if (m_theMainWin) {
+        m_theMainWin->recordListLayout(); // before the log window saves the window states
     }
     if (m_theLogWin) {
         m_theLogWin->closeAtQuit(); // after the goodbyes, so their lines reach the file

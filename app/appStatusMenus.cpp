@@ -17,6 +17,7 @@
 #include "roster/HVstatusList.h"
 #include "roster/PXTmessenger.h"
 #include "roster/rosterData.h"
+#include "roster/rosterStatusChange.h"
 #include "ui/main/statusButton.h"
 #include "ui/main/windowSetStatus.h"
 
@@ -60,7 +61,7 @@ public:
     }
 
     bool quitting() const override { return m_owner.m_quitting; }
-    void hideApplication() override { ProcessDeclares::ProcessShowHideApp(false); }
+    void hideApplication() override { m_owner.hideApplication(); }
     bool canScanNetwork() const override {
         return m_owner.messenger() && !m_owner.messenger()->scanner();
     }
@@ -89,7 +90,11 @@ void app::bindMainWindow() {
     m_theMainWin->statusChosen = [this](qint32 position) { statusMenusHandle(position); };
     m_theMainWin->statusAreaPressed = [this] { showStatusPopup(m_theMainWin, m_inBackground); };
     m_theMainWin->setContext(m_mainContext.get());
-    showUpdateStatus = [this](const QString& name) { m_theMainWin->showUpdateStatus(name); };
+    showUpdateStatus = [this](const QString& name) {
+        if (m_theMainWin) {
+            m_theMainWin->showUpdateStatus(name);
+        }
+    };
 }
 
 MenuBackend& app::menuService() const {
@@ -164,12 +169,22 @@ void app::statusSetMenusChecked() {
     }
 }
 
+void app::setOwnStatus(const QString& status) {
+    if (TQdestinationList* directory = m_node ? m_node->destinationList() : nullptr) {
+        changeStatusOf(*directory, m_messenger.get(), m_node->myname(), *m_clock, m_node->myname(),
+                       status, QString(), false);
+    }
+}
+
 void app::statusMenusHandle(qint32 index) {
+    if (!m_node) {
+        return;
+    }
     const QString name = m_node->myname();
     const QStringList choices = statusChoices();
     const qsizetype n = choices.size();
     if (index >= 0 && index < n) {
-        m_theMainWin->sendStatus(name, choices[index], QString(), false);
+        setOwnStatus(choices[index]);
         return;
     }
     if (index == n + 1) {
@@ -183,6 +198,9 @@ void app::statusMenusHandle(qint32 index) {
 }
 
 void app::showStatusPopup(QWidget* window, bool bringEditorToFront) {
+    if (!m_node) {
+        return;
+    }
     const QString name = m_node->myname();
     auto menu = std::make_shared<HCMenu>(menuService());
     const QStringList choices = statusChoices();
@@ -201,7 +219,7 @@ void app::showStatusPopup(QWidget* window, bool bringEditorToFront) {
     const qint32 k = chosen->SelectedItem;
     const qsizetype n = choices.size();
     if (k >= 0 && k < n) {
-        m_theMainWin->sendStatus(name, chosen->Items[k]->Text, QString(), false);
+        setOwnStatus(chosen->Items[k]->Text);
     } else if (k == n + 1) {
         if (showUpdateStatus) {
             showUpdateStatus(name);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 
 // The compiled-in resources sit in a static library: nothing else names them, so the linker
 // keeps them only when they are asked for by name.
@@ -65,6 +66,28 @@ std::shared_ptr<const QImage> readPicture(const QString& path, bool whiteTranspa
 bundleResources::bundleResources(QString root, QString soundFolder)
     : m_root(std::move(root)), m_soundFolder(std::move(soundFolder)) {
     registerCompiledInResources();
+}
+
+QImage bundleResources::programIcon(const QString& root) {
+    registerCompiledInResources();
+    return QImage(QDir(root).filePath(QStringLiteral("paxtell.png")));
+}
+
+QImage bundleResources::markedForAttention(const QImage& icon) {
+    if (icon.isNull()) {
+        return QImage();
+    }
+    QImage marked = icon.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&marked);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = marked.width() * 0.46;
+    const qreal inset = side * 0.06;
+    painter.setPen(QPen(Qt::white, side * 0.12));
+    painter.setBrush(QColor(226, 62, 44));
+    painter.drawEllipse(
+        QRectF(marked.width() - side, 0, side, side).adjusted(inset, inset, -inset, -inset));
+    painter.end();
+    return marked;
 }
 
 QString bundleResources::PaxtellStatusChange() {

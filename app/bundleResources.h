@@ -18,6 +18,12 @@ public:
     // the built-in sound is written once as a file, for players that play files.
     bundleResources(QString root, QString soundFolder);
 
+    // The program's icon "paxtell.png" under root, read at each call; null when it is missing.
+    static QImage programIcon(const QString& root);
+    // The icon with a red dot in its corner, as a badge asks for the user's attention; null for
+    // a null icon.
+    static QImage markedForAttention(const QImage& icon);
+
     // The path of the built-in status-change sound's file; empty when there is none.
     QString PaxtellStatusChange();
 

@@ -5,24 +5,31 @@
 #include "app/appQApplication.h"
 #include "app/boundNetworkInformation.h"
 #include "app/quitSignals.h"
+#include "platform/loginItems.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
 
 namespace {
 
-// --bind-address: the one IPv4 address the node listens and sends from, for trials of several
-// programs on one machine (127.0.0.x). False with a message for anything else.
+// --at-login: the login item started the program. --bind-address: the one IPv4 address the node
+// listens and sends from, for trials of several programs on one machine (127.0.0.x). False with a
+// message for anything else.
 bool readStartOptions(const QStringList& arguments, pax::appEnvironment& environment) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows everyone's status in a workgroup."));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption atLogin(
+        pax::loginItems::atLoginArgument.mid(2),
+        QStringLiteral("Started at login: start hidden when the settings say so."));
     const QCommandLineOption bind(QStringLiteral("bind-address"),
                                   QStringLiteral("Listen and send from this IPv4 address only."),
                                   QStringLiteral("address"));
+    parser.addOption(atLogin);
     parser.addOption(bind);
     parser.process(arguments);
+    environment.launchedAtLogin = parser.isSet(atLogin);
     if (!parser.isSet(bind)) {
         return true;
     }
@@ -42,6 +49,8 @@ int main(int argc, char** argv) {
     pax::appQApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Paxtell"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PAXTELL_VERSION_TEXT));
+    // The launcher entry the program writes, which gives its windows their name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("paxtell"));
     // The program lives on with its windows closed; starting it again brings them back.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -5,6 +5,7 @@
 #include "controls/SystemAlerts.h"
 #include "controls/modalRun.h"
 #include "core/betaStuff.h"
+#include "core/plainName.h"
 #include "node/TQdestination.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
@@ -182,6 +183,11 @@ bool app::validateName(const QString& name, bool showAlert, const QString& exemp
         if (inUse) {
             alert(QStringLiteral("That name is already in use."),
                   QStringLiteral("Please choose a different name."));
+            return false;
+        }
+        if (name.size() > kLongestName) {
+            alert(QStringLiteral("That name is too long."),
+                  QStringLiteral("Names may be at most %1 characters long.").arg(kLongestName));
             return false;
         }
         if (!std::all_of(name.begin(), name.end(), isNameCharacter)) {

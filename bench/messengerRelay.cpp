@@ -62,6 +62,7 @@ public:
     void TQmessengerClientMessageAddedToFolder(TQenvelope&) override {}
     void TQmessengerClientMessageDeletedFromFolder(const QString&, qint32) override {}
     bool TQmessengerClientCancelAutoDelete(const QStringList&) override { return false; }
+    void TQmessengerClientMessageNotStored(const TQmessage&) override {}
     void TQmessengerClientNetworkScanFinished() override {}
     void TQmessengerClientNetworkScanStarting() override {}
     void TQmessengerClientChangingMessageStatus(TQenvelope&, const QString&) override {}

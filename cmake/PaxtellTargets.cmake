@@ -24,7 +24,8 @@ function(paxtell_library name)
     paxtell_set_options(${name})
 endfunction()
 
-# One test program per folder of tests/, every test registered with CTest.
+# One test program per folder of tests/, every test registered with CTest. The program is also
+# listed in test-programs.txt of the build folder, for the runs of each program whole.
 # usage: paxtell_test(name LINK dep...)
 function(paxtell_test name)
     cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
@@ -32,6 +33,17 @@ function(paxtell_test name)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LINK} paxtell_testsupport)
     paxtell_set_options(${name})
+    if(PAXTELL_SANITIZE)
+        target_compile_definitions(${name} PRIVATE PAXTELL_SANITIZED) # tests/support/sanitizedBuild.h
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_property(GLOBAL APPEND PROPERTY PAXTELL_TEST_PROGRAMS "$<TARGET_FILE:${name}>")
+endfunction()
+
+# Writes test-programs.txt: every program made by paxtell_test, one path a line.
+function(paxtell_list_test_programs)
+    get_property(programs GLOBAL PROPERTY PAXTELL_TEST_PROGRAMS)
+    list(JOIN programs "\n" lines)
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/test-programs.txt CONTENT "${lines}\n")
 endfunction()

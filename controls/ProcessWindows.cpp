@@ -13,13 +13,16 @@ namespace pax::ProcessDeclares {
 
 namespace {
 
+// A window the window manager does not handle (a tray icon's) is not one of the program's.
 bool isFrontableWindow(const QWidget* widget) {
     const Qt::WindowType type = widget->windowType();
-    return widget->isWindow() && widget->isVisible() && type != Qt::Popup && type != Qt::ToolTip;
+    return widget->isWindow() && widget->isVisible() && type != Qt::Popup && type != Qt::ToolTip &&
+           !widget->windowFlags().testFlag(Qt::BypassWindowManagerHint);
 }
 
-// The windows that hiding the program hid, so that showing it brings back those and no others.
-// The program's visibility is a property of the whole process, hence one list per process.
+// The windows that hiding or minimizing the program hid, so that showing it brings back those
+// and no others. The program's visibility is a property of the whole process, hence one list per
+// process.
 class hiddenWindows {
 public:
     void hideAll() {
@@ -31,10 +34,30 @@ public:
             }
         }
     }
+    void minimizeAll(QWidget* always) {
+        QWidgetList windows = QApplication::topLevelWidgets();
+        windows.removeAll(always);
+        if (always) {
+            windows.prepend(always);
+        }
+        for (QWidget* window : windows) {
+            if ((window == always || isFrontableWindow(window)) && !window->isMinimized()) {
+                m_minimized.append(window);
+                window->showMinimized();
+            }
+        }
+    }
     void showAll() {
         const QList<QPointer<QWidget>> hidden = std::exchange(m_hidden, {});
         for (const QPointer<QWidget>& window : hidden) {
             if (window) {
+                window->show();
+            }
+        }
+        const QList<QPointer<QWidget>> minimized = std::exchange(m_minimized, {});
+        for (const QPointer<QWidget>& window : minimized) {
+            if (window && window->isMinimized()) {
+                window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
                 window->show();
             }
         }
@@ -43,6 +66,7 @@ public:
 private:
     // Appended to, never replaced: hiding twice must not forget what the first time hid.
     QList<QPointer<QWidget>> m_hidden;
+    QList<QPointer<QWidget>> m_minimized;
 };
 
 hiddenWindows& theHiddenWindows() {
@@ -101,6 +125,10 @@ void ProcessShowHideApp(bool show) {
     } else {
         theHiddenWindows().hideAll();
     }
+}
+
+void ProcessMinimizeApp(QWidget* always) {
+    theHiddenWindows().minimizeAll(always);
 }
 
 } // namespace pax::ProcessDeclares

@@ -18,7 +18,13 @@ constexpr int frontWindowOnlyVersion = 0x1020;
 // info: the running system's when null.
 void ProcessBringAppToFront(QWidget* window = nullptr, const platformInfo* info = nullptr);
 
-// Shows the top-level windows that ProcessShowHideApp(false) hid, or hides every visible one.
+// Shows the top-level windows that ProcessShowHideApp(false) hid and restores those that
+// ProcessMinimizeApp minimized (unless the user restored them meanwhile), or hides every visible
+// one. Windows the window manager does not handle (a tray icon's) are left alone.
 void ProcessShowHideApp(bool show);
+
+// Minimizes every visible window, and always (when given) even when it is hidden, so that the
+// program keeps an entry in the desktop's task bar; ProcessShowHideApp(true) restores them.
+void ProcessMinimizeApp(QWidget* always = nullptr);
 
 } // namespace pax::ProcessDeclares

@@ -21,7 +21,18 @@ void editFieldUndoableKeyChecker::init(bool exclude, const QString& chars) {
     }
 }
 
+// In a single line, Return and Enter confirm and Tab moves on: keys for the window, never text.
+bool editFieldUndoableKeyChecker::raiseKeyDown(const QString& key) {
+    if (!isMultiLine() && (key == QChar(kReturn) || key == QChar(kEnter) || key == QChar(kTab))) {
+        return false;
+    }
+    return !textOk(key);
+}
+
 bool editFieldUndoableKeyChecker::passes(QChar c) const {
+    if (!isMultiLine() && (c == u'\r' || c == u'\n' || c == u'\t')) {
+        return false;
+    }
     if (m_excludeTheChr) {
         return !m_importantCharactersArray.contains(QString(c));
     }

@@ -12,6 +12,9 @@ class beeper;
 // An undoable field with a character filter, given once by init: in exclude mode the listed
 // characters are refused, in include mode only they (and Backspace, Left, Right, Tab) pass.
 // A refused key or paste beeps and changes nothing. Until init every key is refused.
+// A single-line field never filters Return and Enter: they go on to its window, whose default
+// button they press. It never takes a line end or a tab as text either (a paste holding one is
+// refused), since its text is one line: a name, a number, an address.
 class editFieldUndoableKeyChecker : public editFieldUndoable {
 public:
     editFieldUndoableKeyChecker();
@@ -26,7 +29,7 @@ public:
     void doPaste() override { doPasteChecked(); }
 
 protected:
-    bool raiseKeyDown(const QString& key) override { return !textOk(key); }
+    bool raiseKeyDown(const QString& key) override;
     bool handleKeyDown(const QString& key) override;
     bool editPasteAction() override { return doPasteChecked(); }
 

@@ -107,8 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mail.set(QStringLiteral("VKnameList+"), true);
     }
     mail.set(QStringLiteral("orig"), QStringLiteral("Ben"));
-    check(oli.messenger->TQreceiverClientReceiveMessage(mail, QStringLiteral("msg"), false, true)
-              .isEmpty());
+    const TQreceiverReply reply =
+        oli.messenger->TQreceiverClientReceiveMessage(mail, QStringLiteral("msg"), false, true);
+    check(!reply.refused() && reply.result.isEmpty());
 
     TQdestinationList& directory = oli.directory();
     check(directory.destination(QStringLiteral("Oli")) == own && own->serialize() == ownRecord);

@@ -82,9 +82,15 @@ TQmessenger::TQmessenger(const QString& dataFolder, TQnode& node, TQmessengerCli
         }
         const QDir folder(dataFolder);
         m_messages = std::make_shared<VKfHash>(folder.filePath(QStringLiteral("messages")),
-                                               QString(), QString());
+                                               QString(), QString(), node.files());
         m_envelopeFiles = std::make_shared<fHash>(folder.filePath(QStringLiteral("envelopes")),
-                                                  QString(), QString());
+                                                  QString(), QString(), node.files());
+        for (fHash* store : {static_cast<fHash*>(m_messages.get()), m_envelopeFiles.get()}) {
+            const QString name = QDir(store->root()).dirName();
+            store->setFailureLog([name](const QString& text) {
+                TQNlog(3, QStringLiteral("TQmessenger"), name + QStringLiteral(": ") + text);
+            });
+        }
         m_envelopes = std::make_shared<storedHash>(m_envelopeFiles);
         m_expirationQueue = std::make_unique<TQexpirationQueue>(*this, clock());
         m_retryTimer.setInterval(TQexpirationQueue::period);

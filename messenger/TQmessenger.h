@@ -56,6 +56,8 @@ class TQmessenger : public TQsenderClient,
 public:
     // folderAfterSend 0: deleted once nobody is pending.
     static constexpr double kReturnAfterDelta = 259200;
+    // The error a received message that could not be stored is refused with.
+    static inline const QString kUnableToStore = QStringLiteral("unable to store message");
 
     // Builds a messenger of class M (a TQmessenger) and starts it: registers it with the node
     // and resumes the undelivered outgoing mail (nothing is sent).
@@ -98,7 +100,9 @@ public:
                                  TQtransferProgress* progress, qint32 folderAfterSend);
     virtual void queueNewMessage(std::shared_ptr<TQenvelopeDelivery> record, TQmessage& message,
                                  const QStringList& destinations, TQtransferProgress* progress);
-    virtual void queueNewMessageDoStore(const std::shared_ptr<TQenvelopeDelivery>& record,
+    // Stores the message with its record (storeMessage); false when it could not be stored, and
+    // then it is not sent.
+    virtual bool queueNewMessageDoStore(const std::shared_ptr<TQenvelopeDelivery>& record,
                                         TQmessage& message);
     virtual void queueNewMessageDoSend(TQenvelopeDelivery& record, TQmessage& message,
                                        const QStringList& destinations,
@@ -126,10 +130,13 @@ public:
     void retryRefusedSends();
 
     // --- receipt -------------------------------------------------------------------------------
-    // A copy of a message already received (same author, id and date) is answered and not
-    // stored again.
-    QString TQreceiverClientReceiveMessage(TQmessage& message, const QString& type, bool isLocal,
-                                           bool encrypted) override;
+    // Accepted once the message is on disk (stored, or queued to be passed on) or handled; a
+    // message that could not be stored is refused with kUnableToStore and leaves nothing behind.
+    // A copy of a message already received (same author, id and date) for the same role is
+    // accepted and not kept again (isRepeat). The bundle of a message that nothing keeps is
+    // deleted.
+    TQreceiverReply TQreceiverClientReceiveMessage(TQmessage& message, const QString& type,
+                                                   bool isLocal, bool encrypted) override;
     // An id that is taken, or not plain, becomes one from the microsecond clock ("idorig" keeps
     // the one it came with).
     virtual void ensureUniqueMessageID(TQmessage& message);
@@ -208,12 +215,26 @@ protected:
     void finishIfDelivered(const QString& messageID,
                            const std::shared_ptr<TQenvelopeDelivery>& record);
     void noteRefusal(const QString& messageID, const QString& name);
-    // A received copy of a message already held: in the memory of receipts, or stored under its
-    // id as received mail.
-    bool isAlreadyReceived(const TQmessage& message, const QString& receiptKey) const;
-    // Whether the message just delivered is remembered as received; a relay answers false for a
-    // message it passed on, whose copy for its own user comes back under the same receipt.
-    virtual bool keepsReceipt() const { return true; }
+    // What became of the message being received, for its reply and the memory of receipts.
+    struct Receipt {
+        const TQmessage* message = nullptr;
+        QString key;           // TQreceiptMemory::keyOf, taken as it came
+        bool stored = false;   // it, or the copy to pass on, is on disk with its envelope
+        bool failed = false;   // it could not be stored: refused
+        bool passedOn = false; // queued to be passed on (to relayedTo), not delivered here
+        QStringList relayedTo;
+    };
+    // Whether a received copy comes again for what was done already: the base delivers every
+    // message here, so a copy in the memory of receipts as delivered, or stored under its id as
+    // received mail, is a repeat.
+    virtual bool isRepeat(const TQmessage& message, const QString& receiptKey);
+    // The message being received, when it is message; null otherwise.
+    Receipt* receiptOf(const TQmessage& message) const;
+    // Writes the message, then its envelope (or delivery record), under id: true once both are
+    // on disk. After a failed write neither stays under the id; it is logged at level 3, and a
+    // message that is not the one being received (the node's own, a bounce) is deleted with its
+    // bundle and reported to the client, since nobody would send it.
+    bool storeMessage(const QString& id, TQmessage& message, const Variant& envelope);
     QString unusedSendID(const QString& id) const;
     // The record of a message being queued: states for stateNames, who from displayNames; a
     // delay that is not ahead of the epoch is dropped from the message first.
@@ -230,6 +251,7 @@ protected:
     std::shared_ptr<storedHash> m_envelopes;
     std::unique_ptr<TQexpirationQueue> m_expirationQueue;
     TQreceiptMemory m_receipts;
+    Receipt* m_receipt = nullptr; // the message being received; null between receipts
     TQrefusalBackoff m_refusals;
     QTimer m_retryTimer;
     QSet<QString> m_aborting; // folded ids whose connections are being aborted

@@ -20,6 +20,9 @@ public:
     virtual void TQmessengerClientMessageAddedToFolder(TQenvelope& envelope) = 0;
     virtual void TQmessengerClientMessageDeletedFromFolder(const QString& messageID,
                                                            qint32 folder) = 0;
+    // An outgoing message (the user's own, or one returned to its sender) could not be stored,
+    // so it was deleted and will not be sent; the user is to be told.
+    virtual void TQmessengerClientMessageNotStored(const TQmessage& message) = 0;
     // Before old mail is deleted automatically; true cancels the deletion.
     virtual bool TQmessengerClientCancelAutoDelete(const QStringList& messageIDs) = 0;
     virtual void TQmessengerClientNetworkScanFinished() = 0;

@@ -7,13 +7,17 @@
 #include "messenger/TQmessengerClient.h"
 #include "messenger/VKfHash.h"
 #include "net/TQmessage.h"
+#include "net/TQstuff.h"
 #include "storage/storedHash.h"
+
+#include <QScopedValueRollback>
 
 namespace pax {
 
 namespace {
 
 constexpr qsizetype kMaxIDBytes = 200;
+const QString kSource = QStringLiteral("TQmessenger");
 
 // An id that can name a store entry as it stands: never empty, ".", "..", a path or a control
 // character, and short enough for a file name.
@@ -32,24 +36,46 @@ bool isPlainID(const QString& id) {
 
 } // namespace
 
-QString TQmessenger::TQreceiverClientReceiveMessage(TQmessage& message, const QString& /*type*/,
-                                                    bool isLocal, bool /*encrypted*/) {
-    return reportFailures(QStringLiteral("TQmclientReceiveMessage"), QString(), [&] {
-        const QString receipt = TQreceiptMemory::keyOf(message);
-        if (isAlreadyReceived(message, receipt)) {
-            return QString(); // accepted again, stored once
+TQreceiverReply TQmessenger::TQreceiverClientReceiveMessage(TQmessage& message,
+                                                            const QString& /*type*/, bool isLocal,
+                                                            bool /*encrypted*/) {
+    const auto refused = TQreceiverReply::refusedWith(kUnableToStore);
+    return reportFailures(QStringLiteral("TQmclientReceiveMessage"), refused, [&] {
+        Receipt receipt;
+        receipt.message = &message;
+        receipt.key = TQreceiptMemory::keyOf(message);
+        const QScopedValueRollback<Receipt*> receiving(m_receipt, &receipt);
+        // A local copy shares its bundle with the sender's own message, which keeps it.
+        const bool ownsBundle = !isLocal;
+        if (isRepeat(message, receipt.key)) {
+            if (ownsBundle) {
+                message.deleteAttachments(); // accepted again, kept once
+            }
+            return TQreceiverReply::accepted();
         }
         ensureUniqueMessageID(message);
-        const QString reply = deliverMessage(message, isLocal);
-        if (keepsReceipt()) {
-            m_receipts.remember(receipt);
+        const QString result = deliverMessage(message, isLocal);
+        if (receipt.failed) {
+            return refused;
         }
-        return reply;
+        if (!receipt.stored && ownsBundle) {
+            message.deleteAttachments(); // handled at once: nothing refers to it
+        }
+        if (receipt.passedOn) {
+            m_receipts.rememberPassedOn(receipt.key, receipt.relayedTo);
+        } else {
+            m_receipts.rememberDelivered(receipt.key);
+        }
+        return TQreceiverReply::accepted(result);
     });
 }
 
-bool TQmessenger::isAlreadyReceived(const TQmessage& message, const QString& receiptKey) const {
-    if (m_receipts.contains(receiptKey)) {
+TQmessenger::Receipt* TQmessenger::receiptOf(const TQmessage& message) const {
+    return m_receipt && m_receipt->message == &message ? m_receipt : nullptr;
+}
+
+bool TQmessenger::isRepeat(const TQmessage& message, const QString& receiptKey) {
+    if (m_receipts.wasDelivered(receiptKey)) {
         return true;
     }
     const QString id = message.get(QStringLiteral("id")).toText();
@@ -63,6 +89,35 @@ bool TQmessenger::isAlreadyReceived(const TQmessage& message, const QString& rec
     }
     const auto stored = m_messages->getM(id);
     return stored && TQreceiptMemory::keyOf(*stored) == receiptKey;
+}
+
+bool TQmessenger::storeMessage(const QString& id, TQmessage& message, const Variant& envelope) {
+    if (m_messages->put(id, storedValue(message)) && m_envelopes->put(id, envelope)) {
+        if (Receipt* receipt = receiptOf(message)) {
+            receipt->stored = true;
+        }
+        return true;
+    }
+    // Half a message helps nobody: a message without its envelope, or the reverse.
+    m_envelopes->deleteKey(id);
+    m_messages->deleteKey(id);
+    const QString author = message.get(QStringLiteral("orig")).toText();
+    if (Receipt* receipt = receiptOf(message)) {
+        receipt->failed = true;
+        TQNlog(3, kSource,
+               QStringLiteral("Refused message %1 from %2: it could not be stored")
+                   .arg(stringUtilities::escapeForLog(id), stringUtilities::escapeForLog(author)));
+        return false;
+    }
+    TQNlog(3, kSource,
+           QStringLiteral("Message %1 to %2 could not be stored and was not sent")
+               .arg(stringUtilities::escapeForLog(id),
+                    stringUtilities::escapeForLog(message.getTo())));
+    message.deleteAttachments();
+    if (m_client) {
+        m_client->TQmessengerClientMessageNotStored(message);
+    }
+    return false;
 }
 
 void TQmessenger::ensureUniqueMessageID(TQmessage& message) {
@@ -89,8 +144,9 @@ QString TQmessenger::deliverMessage(TQmessage& message, bool isLocal) {
         if (m_client) {
             m_client->TQmessengerClientNewMessage(message, *envelope);
         }
-        m_messages->set(envelope->id, storedValue(message));
-        m_envelopes->set(envelope->id, Variant(envelope));
+        if (!storeMessage(envelope->id, message, Variant(envelope))) {
+            return QString();
+        }
         if (m_client) {
             m_client->TQmessengerClientMessageAddedToFolder(*envelope);
         }

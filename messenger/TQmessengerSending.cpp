@@ -100,17 +100,16 @@ std::shared_ptr<TQenvelopeDelivery> TQmessenger::makeDeliveryRecord(TQmessage& m
 void TQmessenger::queueNewMessage(std::shared_ptr<TQenvelopeDelivery> record, TQmessage& message,
                                   const QStringList& destinations, TQtransferProgress* progress) {
     reportFailures(QStringLiteral("TQm.queueNewMessage"), [&] {
-        queueNewMessageDoStore(record, message);
-        queueNewMessageDoSend(*record, message, destinations, progress);
+        if (queueNewMessageDoStore(record, message)) {
+            queueNewMessageDoSend(*record, message, destinations, progress);
+        }
     });
 }
 
-void TQmessenger::queueNewMessageDoStore(const std::shared_ptr<TQenvelopeDelivery>& record,
+bool TQmessenger::queueNewMessageDoStore(const std::shared_ptr<TQenvelopeDelivery>& record,
                                          TQmessage& message) {
-    reportFailures(QStringLiteral("TQm.queueNewMessageDoStore"), [&] {
-        const QString id = message.get(QStringLiteral("id")).toText();
-        m_messages->set(id, storedValue(message));
-        m_envelopes->set(id, Variant(record));
+    return reportFailures(QStringLiteral("TQm.queueNewMessageDoStore"), false, [&] {
+        return storeMessage(message.get(QStringLiteral("id")).toText(), message, Variant(record));
     });
 }
 

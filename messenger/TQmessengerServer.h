@@ -145,8 +145,8 @@ public:
 
     // --- receipt -------------------------------------------------------------------------------
     // Notes for the handling of this message whether it came encrypted (receivedEncrypted).
-    QString TQreceiverClientReceiveMessage(TQmessage& message, const QString& type, bool isLocal,
-                                           bool encrypted) override;
+    TQreceiverReply TQreceiverClientReceiveMessage(TQmessage& message, const QString& type,
+                                                   bool isLocal, bool encrypted) override;
     void markEnvelopeAsDelivered(TQenvelopeDelivery& record, const QString& name) override;
     double getReturnAfterDelta(TQmessage& message) override;
 
@@ -196,9 +196,15 @@ protected:
     // Returned mail loses its forwarding keys, so the hop limit does not refuse it again.
     QString returnMessageResetKeys(TQmessage& message, TQenvelopeDelivery* record,
                                    const QString& reason) override;
-    // Relayed, handled as control mail, or stored; a failure ends only this handling.
+    // Relayed, handled as control mail, or stored; a failure ends only this handling, and
+    // refuses a message that was to be stored or passed on (control mail is answered as handled,
+    // the failure logged at level 3).
     QString deliverMessage(TQmessage& message, bool isLocal) override;
+    // Passes the message on to the users of onwardText that it was not passed on to yet.
     virtual QString relayMessage(TQmessage& message, const QString& onwardText);
+    // A message that names this node in its forward map comes for passing on: a repeat once it
+    // was passed on to every user its entry names. Any other comes for delivery here.
+    bool isRepeat(const TQmessage& message, const QString& receiptKey) override;
     virtual bool handleMessageTypes(TQmessage& message, const QString& type, QString& result);
     virtual QString handleControlMail(TQmessage& message, const QString& kind);
     // The steps of a name-list merge, for the roster layer to take over.
@@ -231,10 +237,6 @@ protected:
     // True only while a message is handled that came over a connection encrypted with this
     // node's own crypter, that is by a peer that holds the local pass phrase.
     bool receivedEncrypted() const { return m_receivedEncrypted; }
-    // A message passed on leaves no receipt: with mail to oneself going over TCP, the relay's
-    // own copy arrives later under the author's id and date and would be taken for a repeat.
-    // A repeat of the relayed message is relayed again, and its receivers know it.
-    bool keepsReceipt() const override { return !m_passedOn; }
 
     double lastSettingsSent = 0;
     randomGetter& random() { return m_random; }
@@ -263,7 +265,6 @@ private:
     preferences* m_networkSettings = nullptr;
     qint64 m_lastControlID = -1;
     bool m_receivedEncrypted = false;
-    bool m_passedOn = false; // the message being handled was relayed onward
 };
 
 } // namespace pax

@@ -20,6 +20,8 @@ const QString kNetSet = QStringLiteral("VKnet");
 // This node's own routing, port and server role: never another node's to choose.
 const QStringList kLocalNetKeys = {QStringLiteral("routing"), QStringLiteral("listenPort"),
                                    QStringLiteral("server")};
+// Where this user's Help menu leads: never another node's to choose.
+const QStringList kLocalMainKeys = {QStringLiteral("webSite")};
 // Whoever could set these could cut the node off its group or read its traffic, so only a peer
 // that already holds the local pass phrase may change them.
 const QStringList kSecretNetKeys = {QStringLiteral("netPass"), QStringLiteral("useEncryption")};
@@ -116,6 +118,9 @@ void TQmessengerServer::handleControlMailRunSettingsHandlers(TQmessage& message,
     reportFailures(QStringLiteral("TQmessengerServer:handleControlMailRunSettingsHandlers"), [&] {
         const QString author = message.get(QStringLiteral("orig")).toText();
         if (const auto set = decodedSet(sets, kMainSet)) {
+            for (const QString& key : kLocalMainKeys) {
+                set->deleteKey(key);
+            }
             applySet(m_mainSettings, kMainSet, *set, author);
         }
         if (const auto set = decodedSet(sets, kNetSet)) {

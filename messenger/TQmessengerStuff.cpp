@@ -1,5 +1,6 @@
 #include "messenger/TQmessengerStuff.h"
 
+#include "core/processWideState.h"
 #include "core/reportFailures.h"
 
 namespace pax::TQmessengerStuff {
@@ -11,10 +12,15 @@ std::unique_ptr<pax::TQMpictureStore>& theStore() {
     return store;
 }
 
+void makeStore(std::shared_ptr<TQMpictureDecoder> decoder) {
+    theStore() = std::make_unique<pax::TQMpictureStore>(std::move(decoder));
+    processWideState::registerReset(QStringLiteral("envelope pictures"), TQMresetPictureStore);
+}
+
 pax::TQMpictureStore& pictures() {
     std::unique_ptr<pax::TQMpictureStore>& store = theStore();
     if (!store) {
-        store = std::make_unique<pax::TQMpictureStore>(makePixelIconDecoder());
+        makeStore(makePixelIconDecoder());
     }
     return *store;
 }
@@ -35,7 +41,7 @@ QString TQMpictureText(qint32 index) {
 }
 
 void TQMsetPictureDecoder(std::shared_ptr<TQMpictureDecoder> decoder) {
-    theStore() = std::make_unique<pax::TQMpictureStore>(std::move(decoder));
+    makeStore(std::move(decoder));
 }
 
 void TQMresetPictureStore() {

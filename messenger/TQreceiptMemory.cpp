@@ -15,15 +15,45 @@ QString TQreceiptMemory::keyOf(const TQmessage& message) {
            QChar(0) + message.get(QStringLiteral("date")).toText();
 }
 
-void TQreceiptMemory::remember(const QString& key) {
-    if (m_keys.contains(key)) {
-        return;
+bool TQreceiptMemory::wasDelivered(const QString& key) const {
+    const auto found = m_entries.constFind(key);
+    return found != m_entries.cend() && found->delivered;
+}
+
+void TQreceiptMemory::rememberDelivered(const QString& key) {
+    rolesOf(key).delivered = true;
+}
+
+QStringList TQreceiptMemory::notPassedOnTo(const QString& key, const QStringList& names) const {
+    const auto found = m_entries.constFind(key);
+    if (found == m_entries.cend()) {
+        return names;
+    }
+    QStringList waiting;
+    for (const QString& name : names) {
+        if (!found->passedOn.contains(foldedKey(name))) {
+            waiting.append(name);
+        }
+    }
+    return waiting;
+}
+
+void TQreceiptMemory::rememberPassedOn(const QString& key, const QStringList& names) {
+    Roles& roles = rolesOf(key);
+    for (const QString& name : names) {
+        roles.passedOn.insert(foldedKey(name));
+    }
+}
+
+TQreceiptMemory::Roles& TQreceiptMemory::rolesOf(const QString& key) {
+    if (const auto found = m_entries.find(key); found != m_entries.end()) {
+        return *found;
     }
     if (m_order.size() >= capacity) {
-        m_keys.remove(m_order.dequeue());
+        m_entries.remove(m_order.dequeue());
     }
-    m_keys.insert(key, true);
     m_order.enqueue(key);
+    return m_entries[key];
 }
 
 } // namespace pax

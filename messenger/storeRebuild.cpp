@@ -51,40 +51,58 @@ void storeRebuild::run(const QString& dataFolder) {
         }
     } closer{m_notice};
     m_files->makeFolder(m_rebuilt);
-    envelopePass();
-    messagePass();
-}
-
-// Backwards, as the folder lists its items, so what is removed does not shift what is to come.
-void storeRebuild::envelopePass() {
-    const QStringList names = m_files->list(m_envelopes);
-    for (qsizetype i = names.size() - 1; i >= 0; --i) {
-        const QString& name = names.at(i);
-        const QString envelope = child(m_envelopes, name);
-        if (m_files->isFolder(envelope)) {
-            // Not an envelope: no folder is deleted with what it holds.
-        } else if (!m_files->exists(child(m_messages, name))) {
-            m_files->remove(envelope);
-        } else if (!readsBackAs<TQenvelope>(*m_files, envelope)) {
-            m_files->remove(envelope);
-            setAside(name);
+    m_pass = Pass::Envelopes;
+    m_names = m_files->list(m_envelopes);
+    m_next = m_names.size() - 1;
+    const auto next = [this] { return step(); };
+    if (m_notice) {
+        m_notice->runSteps(next);
+    } else {
+        while (next()) {
         }
-        stepDone();
     }
 }
 
-void storeRebuild::messagePass() {
-    const QStringList names = m_files->list(m_messages);
-    for (qsizetype i = names.size() - 1; i >= 0; --i) {
-        const QString& name = names.at(i);
-        const QString envelope = child(m_envelopes, name);
-        if (!m_files->exists(envelope)) {
-            setAside(name);
-        } else if (!readsBackAs<TQmessage>(*m_files, child(m_messages, name))) {
-            m_files->remove(envelope);
-            setAside(name);
+// Backwards, as the folder lists its items, so what is removed does not shift what is to come.
+// The messages are listed once the envelopes are done with, so their pass sees its changes.
+bool storeRebuild::step() {
+    while (m_next < 0) {
+        if (m_pass == Pass::Messages) {
+            return false;
         }
-        stepDone();
+        m_pass = Pass::Messages;
+        m_names = m_files->list(m_messages);
+        m_next = m_names.size() - 1;
+    }
+    const QString name = m_names.at(m_next--);
+    if (m_pass == Pass::Envelopes) {
+        checkEnvelope(name);
+    } else {
+        checkMessage(name);
+    }
+    stepDone();
+    return true;
+}
+
+void storeRebuild::checkEnvelope(const QString& name) {
+    const QString envelope = child(m_envelopes, name);
+    if (m_files->isFolder(envelope)) {
+        // Not an envelope: no folder is deleted with what it holds.
+    } else if (!m_files->exists(child(m_messages, name))) {
+        m_files->remove(envelope);
+    } else if (!readsBackAs<TQenvelope>(*m_files, envelope)) {
+        m_files->remove(envelope);
+        setAside(name);
+    }
+}
+
+void storeRebuild::checkMessage(const QString& name) {
+    const QString envelope = child(m_envelopes, name);
+    if (!m_files->exists(envelope)) {
+        setAside(name);
+    } else if (!readsBackAs<TQmessage>(*m_files, child(m_messages, name))) {
+        m_files->remove(envelope);
+        setAside(name);
     }
 }
 

@@ -81,9 +81,7 @@ void NX5listener::startListening() {
     }
     const bool validPort = m_port >= 0 && m_port <= 0xffff;
     if (validPort && m_server.listen(m_bindAddress, quint16(m_port))) {
-        if (waitingCount() >= maxWaiting) {
-            m_server.pauseAccepting();
-        }
+        throttle();
         return;
     }
     // Reported from the event loop, so the owner already holds the listener when it hears of it.
@@ -109,6 +107,15 @@ void NX5listener::acceptPending() {
         takeWaiting(m_server.nextPendingConnection());
     }
     grantSlots();
+    throttle();
+}
+
+void NX5listener::throttle() {
+    // A stopped listener has no socket to pause or resume: the connections it still holds may
+    // end long after it stopped.
+    if (!m_server.isListening()) {
+        return;
+    }
     // Beyond the listener's queue, connections wait in the system's.
     if (waitingCount() >= maxWaiting) {
         m_server.pauseAccepting();
@@ -214,9 +221,7 @@ qsizetype NX5listener::waitingFrom(const QString& address) const {
 void NX5listener::forgetWaiting(QTcpSocket* socket) {
     std::erase_if(m_waiting, [socket](const Waiting& waiting) { return waiting.socket == socket; });
     socket->deleteLater();
-    if (waitingCount() < maxWaiting) {
-        m_server.resumeAccepting();
-    }
+    throttle();
 }
 
 void NX5listener::endpointEnded(NX5endpoint* ended) {

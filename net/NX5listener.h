@@ -69,6 +69,8 @@ private:
     };
 
     void acceptPending();
+    // Pauses accepting while the waiting connections fill the listener's queue, else resumes.
+    void throttle();
     void takeWaiting(QTcpSocket* socket);
     void grantSlots();
     bool mayStart(const Waiting& waiting) const;

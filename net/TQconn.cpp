@@ -23,6 +23,7 @@ void TQconn::Constructor(const QString& nodeType, std::shared_ptr<endpoint> conn
 }
 
 void TQconn::deQueue() {
+    m_node = nullptr;
     if (m_conn) {
         m_conn->setClient(nullptr);
     }

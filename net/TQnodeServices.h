@@ -16,8 +16,9 @@ class TQmessage;
 class TQnodeClient;
 class TQreceiveConn;
 
-// What the message and connection layer needs of the local node. The node implements it; the
-// node outlives every message and connection that refers to it.
+// What the message and connection layer needs of the local node. The node implements it; it
+// outlives every message that refers to it, and every connection is ended before it goes (its
+// send queue by the node itself, the receive queue by the listening side, which goes first).
 class TQnodeServices {
 public:
     virtual ~TQnodeServices() = default;

@@ -49,7 +49,7 @@ std::shared_ptr<TQreceiveConn> TQreceiveConn::create(std::shared_ptr<endpoint> c
 }
 
 TQreceiveConn::TQreceiveConn(TQnodeServices& node, Options options)
-    : m_node(node), m_options(options),
+    : TQconn(node), m_options(options),
       m_msg(std::make_shared<TQmessage>(node.attachmentsFolder())),
       m_parser(std::make_unique<TQbodyParser>(*m_msg, node.attachmentsFolder(), node.clock(),
                                               options.limits, node.files())) {
@@ -122,8 +122,9 @@ void TQreceiveConn::endAfterGrace() {
 }
 
 void TQreceiveConn::endpointDataAvailable(endpoint& source) {
-    // After the reply nothing more is read: the bytes stay in the socket.
-    if (m_done) {
+    // After the reply nothing more is read: the bytes stay in the socket. An ended connection
+    // reads nothing at all.
+    if (m_done || !node()) {
         return;
     }
     guarded(m_label + QStringLiteral(" TQreceiveConn:dataAvailable"), [this, &source] {
@@ -152,7 +153,7 @@ void TQreceiveConn::readFirstBytes(const QByteArray& bytes) {
     }
     std::shared_ptr<TQencryption> crypter;
     QString error;
-    const qsizetype length = TQencryptionHeader::getCrypter(m_node, m_firstBytes, crypter, error);
+    const qsizetype length = TQencryptionHeader::getCrypter(*node(), m_firstBytes, crypter, error);
     if (length == 0) {
         return;
     }
@@ -165,7 +166,7 @@ void TQreceiveConn::readFirstBytes(const QByteArray& bytes) {
 
 void TQreceiveConn::startPlain() {
     m_firstRead = false;
-    m_plainAtEncryptingNode = m_node.crypter() != nullptr;
+    m_plainAtEncryptingNode = node()->crypter() != nullptr;
     if (m_plainAtEncryptingNode) {
         m_parser->setLimits(m_options.pingOnlyLimits);
     }
@@ -218,8 +219,12 @@ void TQreceiveConn::messageEnded() {
         returnError(QStringLiteral("encryption required"));
         return;
     }
+    TQnodeServices* const served = node();
+    if (!served) {
+        return; // ended meanwhile: nobody takes the message, and its bundle goes with it
+    }
     m_handedOver = true;
-    m_node.handleMessage(*this, m_msg);
+    served->handleMessage(*this, m_msg);
     m_done = true;
 }
 
@@ -253,7 +258,7 @@ void TQreceiveConn::recordSender(qint32 pairNumber, const QString& value) {
     default:
         return;
     }
-    TQdirectory* directory = m_node.destinations();
+    TQdirectory* directory = node() ? node()->destinations() : nullptr;
     if (m_plainAtEncryptingNode || !directory) {
         return;
     }

@@ -39,7 +39,8 @@ struct TQreceiveOptions {
 // message body (decrypting its blocks), records the sender from the first four pairs, hands the
 // finished message to the node and lets the node answer through the reply operations. Replies
 // are always in clear. Once its reply went out the connection closes after a short grace, also
-// when the sender does not; one that misses its deadline is ended. The node must outlive it.
+// when the sender does not; one that misses its deadline is ended. Whoever owns its queue ends it
+// before the node goes (the listening side at its close and end).
 class TQreceiveConn : public TQconn {
 public:
     using Options = TQreceiveOptions;
@@ -90,7 +91,6 @@ private:
     void reply(const QByteArray& bytes);
     void endAfterGrace();
 
-    TQnodeServices& m_node;
     Options m_options;
     std::shared_ptr<TQmessage> m_msg;
     std::unique_ptr<TQbodyParser> m_parser;

@@ -41,7 +41,7 @@ std::shared_ptr<TQsendConn> TQsendConn::create(TQmessage& message, TQaddress& ad
 }
 
 TQsendConn::TQsendConn(TQnodeServices& node, std::weak_ptr<TQsenderClient> senderClient)
-    : m_senderClient(std::move(senderClient)), m_files(node.files()), m_node(node) {}
+    : TQconn(node), m_senderClient(std::move(senderClient)), m_files(node.files()) {}
 
 TQsendConn::~TQsendConn() {
     m_message.clear();
@@ -54,19 +54,19 @@ void TQsendConn::init(TQmessage& message, TQaddress& address, const QString& pla
     m_msgID = textOf(message, QStringLiteral("id"));
     if (progress) {
         m_transferProgress = progress;
-        m_progressID = stringUtilities::doubleToString(double(m_node.clock().microseconds()));
+        m_progressID = stringUtilities::doubleToString(double(node()->clock().microseconds()));
         const int delay = message.hasAttachments() ? 0 : kProgressDelay;
         progress->addItem(m_progressID, message.encodedMessageSize(), delay);
         progress->setCaption(QStringLiteral("Sending..."));
     }
     m_VKtype = textOf(message, QStringLiteral("VKtype"));
     m_isPing = textEquals(textOf(message, QStringLiteral("type")), QStringLiteral("ping"));
-    m_crypter = m_node.crypter();
+    m_crypter = node()->crypter();
     auto conn =
         m_isPing ? address.makeEndpoint(shared_from_this(), kPingBufferSize, kPingBufferSize)
                  : address.makeEndpoint(shared_from_this(), kFirstBufferSize, TQNbufferSendSize());
     m_label = conn ? conn->label() : QString();
-    Constructor(m_label, conn, m_node.sendQ());
+    Constructor(m_label, conn, node()->sendQ());
     if (!conn) {
         TQNlog(3, m_label + QStringLiteral(" TQsendConn.init"), QStringLiteral("no endpoint"));
         deQueue();
@@ -89,9 +89,12 @@ void TQsendConn::abort() {
 
 void TQsendConn::endpointConnected(endpoint& source) {
     guarded(m_label + QStringLiteral(" TQsendConn:endpointConnected"), [this, &source] {
+        if (!node()) {
+            return;
+        }
         TQconn::endpointConnected(source);
         m_mySendProgressTimer.reset(new sendProgressTimer(
-            std::static_pointer_cast<TQsendConn>(shared_from_this()), m_label, m_node.clock()));
+            std::static_pointer_cast<TQsendConn>(shared_from_this()), m_label, node()->clock()));
         if (m_crypter) {
             const QByteArray header = TQencryptionHeader::build(*m_crypter);
             m_wireLedger.record(header.size(), 0);
@@ -260,7 +263,7 @@ void TQsendConn::refuse(const QString& text) {
 void TQsendConn::recordPingReply() {
     const qsizetype lineEnd = m_reply.indexOf(kLineEnd);
     const helloPacket packet(QString::fromUtf8(m_reply.sliced(lineEnd + kLineEnd.size())));
-    TQdirectory* directory = m_node.destinations();
+    TQdirectory* directory = node() ? node()->destinations() : nullptr;
     if (!packet.isValid() || packet.name().isEmpty() || !directory) {
         return;
     }
@@ -273,6 +276,7 @@ void TQsendConn::deQueue() {
     if (!isQueued()) {
         return;
     }
+    TQnodeServices* const sentFor = node(); // let go of by the end, wanted once more below
     TQconn::deQueue();
     if (m_transferProgress) {
         m_transferProgress->removeItem(m_progressID);
@@ -286,17 +290,17 @@ void TQsendConn::deQueue() {
     if (m_msgID.isEmpty()) {
         return;
     }
-    const QString result = resultText();
+    const QString result = resultText(sentFor);
     if (const auto client = m_senderClient.lock()) {
         client->TQsenderClientFinished(this, m_msgID, m_destName, result);
     }
 }
 
-QString TQsendConn::resultText() {
+QString TQsendConn::resultText(TQnodeServices* sentFor) {
     if (m_done) {
         return m_error;
     }
-    if (TQdirectory* directory = m_node.destinations()) {
+    if (TQdirectory* directory = sentFor ? sentFor->destinations() : nullptr) {
         directory->setUnavailable(m_destName);
     }
     if (lastErr() == 0) {

@@ -26,8 +26,8 @@ class TQtransferProgress;
 // a crypter, writes the message's items one per completed write (files in pieces of at most the
 // endpoint's send size), reads the reply up to CR LF "." CR LF and reports the result once to its
 // sender client, if it still exists, when it ends. Files are read through the node's files. A
-// ping's reply records the peer in the node's directory. The node and the progress display must
-// outlive the connection.
+// ping's reply records the peer in the node's directory. The node ends it before it goes; the
+// progress display may go first.
 class TQsendConn : public TQconn {
 public:
     // A reply longer than this without its end marker is taken as a refusal.
@@ -81,7 +81,7 @@ private:
     void interpretReply();
     void refuse(const QString& text);
     void recordPingReply();
-    QString resultText();
+    QString resultText(TQnodeServices* sentFor);
 
     QByteArray m_reply;
     // The client owns the node and so, through the send queue, this connection: held weakly.
@@ -99,7 +99,6 @@ private:
     QString m_destName;
     QPointer<TQtransferProgress> m_transferProgress;
     qint32 m_batchID = 0;
-    TQnodeServices& m_node;
     bool m_isPing = false;
     QString m_error;
     QString m_label;

@@ -14,6 +14,7 @@
 #include "net/listener.h"
 
 #include <exception>
+#include <utility>
 
 namespace pax {
 
@@ -29,7 +30,9 @@ TQserver::TQserver(qint32 port, TQnodeServices& node, bool useUDP, bool useBonjo
     : m_port(port), m_useUDP(useUDP), m_receiveQ(std::make_shared<TQconnQueue>()), m_node(node),
       m_useBonjour(useBonjour), m_factory(factory), m_context(context) {}
 
-TQserver::~TQserver() = default;
+TQserver::~TQserver() {
+    guarded("destructor", [this] { endReceives(); });
+}
 
 void TQserver::startListening() {
     startIPlistener();
@@ -51,6 +54,17 @@ void TQserver::close() {
         m_notifier->sendGoodbye();
     }
     stopListening();
+    endReceives();
+}
+
+void TQserver::endReceives() {
+    m_oldReceiveQs.push_back(m_receiveQ);
+    for (const auto& queue : std::exchange(m_oldReceiveQs, {})) {
+        // A copy: each abort takes its connection out of the queue.
+        for (const auto& connection : queue->connections()) {
+            connection->abort();
+        }
+    }
 }
 
 void TQserver::restartIPListener() {
@@ -187,6 +201,10 @@ bool TQserver::endToMakeRoom(endpoint& connection) {
 }
 
 void TQserver::stopReceives() {
+    std::erase_if(m_oldReceiveQs, [](const auto& queue) { return queue->isEmpty(); });
+    if (!m_receiveQ->isEmpty()) {
+        m_oldReceiveQs.push_back(m_receiveQ);
+    }
     m_receiveQ = std::make_shared<TQconnQueue>();
 }
 

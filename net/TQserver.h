@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace pax {
 
@@ -23,8 +24,9 @@ class UDPnotifierService;
 // The node's listening side: the TCP listener on the node port (a receive connection for every
 // accepted connection), the UDP notifier and the Bonjour handler, each made by the factory. It
 // restarts the listener after every error and the UDP notifier until its sixth counted error, after
-// 10 s, or 60 s while no usable local address is known. The node, the factory and the context must
-// outlive it.
+// 10 s, or 60 s while no usable local address is known. It owns its receive connections: its close
+// and its end end them, so none reaches the node afterwards. The node, the factory and the context
+// must outlive it.
 class TQserver : public listenerClient,
                  public starterClient,
                  public UDPnotifierClient,
@@ -42,7 +44,7 @@ public:
 
     void startListening();
     void stopListening();
-    // Sends the UDP "bye" first, then stops everything; running receive connections go on.
+    // Sends the UDP "bye" first, then stops everything and ends the running receive connections.
     void close();
     void restartIPListener();
     void startIPlistener();
@@ -62,7 +64,8 @@ public:
     qint32 port() const { return m_port; }
     // "" while there is no listener.
     QString getLocalIPaddress() const;
-    // Starts a new receive queue; running receive connections still leave the old one.
+    // Starts a new receive queue; running receive connections still leave the old one, and are
+    // ended with the others at the close.
     void stopReceives();
     // The deadlines, limits and the slots one peer address may hold, for later connections.
     void setReceiveOptions(const TQreceiveConn::Options& options);
@@ -93,6 +96,8 @@ private:
     void applySlotPolicy();
     // Ends the receive connection of the endpoint when it may make room (no message header yet).
     bool endToMakeRoom(endpoint& connection);
+    // Aborts every receive connection of this queue and of the queues before it.
+    void endReceives();
     template <class Action>
     void guarded(const char* operation, Action&& action);
 
@@ -104,6 +109,8 @@ private:
     qint32 m_port;
     bool m_useUDP;
     std::shared_ptr<TQconnQueue> m_receiveQ;
+    // Queues replaced by stopReceives while connections of theirs still ran.
+    std::vector<std::shared_ptr<TQconnQueue>> m_oldReceiveQs;
     TQnodeServices& m_node;
     std::shared_ptr<bonjourService> m_bonjourHandler;
     bool m_useBonjour;

@@ -2,6 +2,7 @@
 
 #include "core/TextCompare.h"
 #include "core/logger.h"
+#include "core/processWideState.h"
 #include "core/stringUtilities.h"
 #include "net/TQserializableFactory.h"
 
@@ -44,6 +45,7 @@ std::shared_ptr<TQserializableFactory> TQNinitializeNetworking(logger* theLog) {
     g_userColorTable = kUserColors;
     g_log = theLog;
     g_started = true;
+    processWideState::registerReset(QStringLiteral("networking"), TQNresetNetworking);
     return TQserializableFactory::registerFactory();
 }
 

@@ -125,6 +125,7 @@ QString TQdestinationList::mergeGate(const QString& name,
         destination = std::move(known);
         return kUpdated;
     }
+    m_renamedTo.remove(foldedKey(name)); // the old name is somebody else's from now on
     auto made = std::make_shared<TQdestination>(name, platform, version, flags, time);
     if (!textEquals(name, myname())) {
         made->displayColor = TQNuserColorPickRandom(name);
@@ -147,9 +148,12 @@ void TQdestinationList::addTCPIP(const helloPacket& hello, const QString& addres
              true);
 }
 
-void TQdestinationList::mergeSighting(const QString& name, const QString& address, bool available,
-                                      const QString& platform, const QString& version,
-                                      const QString& flags, bool touch) {
+void TQdestinationList::mergeSighting(const QString& sighted, const QString& address,
+                                      bool available, const QString& platform,
+                                      const QString& version, const QString& flags, bool touch) {
+    // Mail the renamed user's program sent before the rename reached it would bring the old name
+    // back as a second user.
+    const QString name = sightedName(sighted, address);
     // The file changes only when the user's record does (within a second, seeing a user again at
     // the same address changes nothing).
     const auto known = held(name);
@@ -342,12 +346,29 @@ void TQdestinationList::changeName(const QString& oldName, const QString& newNam
             return;
         }
         d->name = newName;
+        for (QString& renamed : m_renamedTo) {
+            if (textEquals(renamed, oldName)) {
+                renamed = newName; // renamed twice: the latest name counts
+            }
+        }
+        m_renamedTo.insert(foldedKey(oldName), newName);
+        m_renamedTo.remove(foldedKey(newName));
         m_deletedNames.removeName(newName);
         // Removed first, so the key takes the new spelling even when it differs only in case.
         fileHash::deleteKey(newName);
         set(newName, d);
         refreshStatusClients(QString());
     });
+}
+
+QString TQdestinationList::renamedTo(const QString& name) const {
+    return m_renamedTo.value(foldedKey(name));
+}
+
+QString TQdestinationList::sightedName(const QString& name, const QString& address) const {
+    const QString renamed = renamedTo(name);
+    const auto entry = renamed.isEmpty() ? nullptr : held(renamed);
+    return entry && entry->TCPIPdest().ipAddr() == address ? renamed : name;
 }
 
 void TQdestinationList::renameViaServer(const QString& oldName, const QString& newName) {

@@ -107,7 +107,12 @@ public:
     using selfLoadFileHash::deleteKey;
     // Removes the user (held or not, the deletion time is recorded and the note dropped).
     void deleteKey(const QString& name, double time, bool refresh);
+    // The old name is remembered for the run (renamedTo), so the renamed user's program, which
+    // speaks under the old name until the rename reaches it, is taken for the renamed user.
     void changeName(const QString& oldName, const QString& newName, double time);
+    // The name a user renamed here during this run now has; "" when name was not renamed, or
+    // somebody else has taken it since.
+    QString renamedTo(const QString& name) const;
     void clearList();
     // Empties every other user's via-server "s" that names serverName, then saves.
     void clearListOfServer(const QString& serverName);
@@ -175,6 +180,9 @@ private:
                        bool touch);
     void removeUser(const QString& name, double time);
     void renameViaServer(const QString& oldName, const QString& newName);
+    // The name a sighting of name at address stands for: the renamed user's, when name is his
+    // old one and he is known at that address; name itself otherwise.
+    QString sightedName(const QString& name, const QString& address) const;
     list namesByFlag(const QString& flag, bool withFlag, bool onlyAvailable, bool notOwn,
                      bool onlySeenByMe, const QString& except) const;
     bool setDataOf(const QString& name, const QString& key, const QString& value,
@@ -205,6 +213,7 @@ private:
     std::shared_ptr<const networkInformation> m_networkInformation;
     bool m_unsavedSightings = false;
     QTimer m_saveTimer;
+    QHash<QString, QString> m_renamedTo; // folded old name -> new name
 };
 
 } // namespace pax

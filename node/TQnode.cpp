@@ -64,6 +64,10 @@ void TQnode::setParams(const TQnodeParameters& params) {
     m_attachmentsFolder = params.attachmentsFolder;
 }
 
+std::shared_ptr<Files> TQnode::files() const {
+    return m_context.files();
+}
+
 void TQnode::close() {
     clearSendQueue(0);
     if (m_destinations) {
@@ -203,8 +207,13 @@ void TQnode::dispatch(TQreceiveConn& connection, TQmessage& message, const QStri
             refuse(connection, message, QStringLiteral("unknown message type"));
             return;
         }
-        connection.returnResult(receiver->TQreceiverClientReceiveMessage(message, type, false,
-                                                                         connection.isEncrypted()));
+        const TQreceiverReply reply = receiver->TQreceiverClientReceiveMessage(
+            message, type, false, connection.isEncrypted());
+        if (reply.refused()) {
+            refuse(connection, message, reply.refusal);
+        } else {
+            connection.returnResult(reply.result);
+        }
     }
 }
 

@@ -97,6 +97,8 @@ public:
     QString myFlags() const override { return m_myFlags; }
     qint32 port() const override { return m_port; }
     QString attachmentsFolder() const override { return m_attachmentsFolder; }
+    // The application's (TQnodeContext::files).
+    std::shared_ptr<Files> files() const override;
     std::shared_ptr<TQencryption> crypter() const override { return m_crypter; }
     void setCrypter(std::shared_ptr<TQencryption> crypter) override;
     TQnodeClient* nodeClient() const override { return m_nodeClient; }

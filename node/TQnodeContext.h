@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Files.h"
+
 #include <memory>
 
 namespace pax {
@@ -21,6 +23,8 @@ public:
     virtual std::shared_ptr<const networkInformation> machineNetwork() const = 0;
     // Dates of the node's messages and its directory, ticks of its connections.
     virtual const Clock& clock() const = 0;
+    // The file system of received bundles and of the messenger's stores.
+    virtual std::shared_ptr<Files> files() const { return defaultFiles(); }
 };
 
 } // namespace pax

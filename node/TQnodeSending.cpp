@@ -58,16 +58,17 @@ QStringList TQnode::sendMessage(TQmessage& message, const QString& names) {
 }
 
 // Delivered at once to the node's own receiver, which gets a copy; it counts as delivered even
-// when there is no receiver.
+// when there is no receiver, and as refused when the receiver refuses it.
 void TQnode::deliverLocally(TQmessage& message, const std::weak_ptr<TQsenderClient>& client) {
     const QString type = textOf(message, QStringLiteral("type"));
+    QString refusal;
     if (const auto receiver = receiverFor(type)) {
         const auto copy = std::dynamic_pointer_cast<TQmessage>(message.clone());
-        receiver->TQreceiverClientReceiveMessage(*copy, type, true, false);
+        refusal = receiver->TQreceiverClientReceiveMessage(*copy, type, true, false).refusal;
     }
     if (const auto owner = client.lock()) {
         owner->TQsenderClientFinished(nullptr, textOf(message, QStringLiteral("id")), m_myname,
-                                      QString());
+                                      refusal);
     }
 }
 

@@ -10,8 +10,8 @@
 namespace pax {
 
 // Login items as a freedesktop autostart entry "paxtell.desktop" in one autostart folder. The
-// entry's command is only the quoted program path; removing it touches the entry only when it
-// names that same program.
+// entry starts the quoted program path with atLoginArgument; removing it touches the entry only
+// when it starts that same program (with or without arguments, as earlier versions wrote it).
 class xdgAutostartItems : public loginItems {
 public:
     explicit xdgAutostartItems(const QString& autostartFolder,
@@ -21,13 +21,11 @@ public:
     // The user's folder ($XDG_CONFIG_HOME/autostart); null when there is no config folder.
     static std::unique_ptr<xdgAutostartItems> forCurrentUser();
 
+    // An entry that holds the same text already is not written again.
     bool addFile(const QString& applicationFile) override;
     bool removeFile(const QString& applicationFile) override;
 
     QString entryPath() const;
-    // The Exec value that starts the program, escaped for the entry file; empty for a path that
-    // is not absolute or holds control characters.
-    static QString execValue(const QString& applicationFile);
 
 private:
     QString m_folder;

@@ -52,6 +52,9 @@ public:
     void TQnetworkScannerFinished() override;
 
     // --- proxy lists, renames and settings sections -------------------------------------------
+    // The server layer's rename; a status already held under the new name that is later than
+    // the renamed user's stays (his news under the new name can come before the rename does).
+    void handleNameChange(const QString& oldName, const QString& newName, double date) override;
     // The new name takes the old one's place at the end of each "p" list; the old name's
     // "notifyStatusChange" setting moves to the new name.
     void changeNameBasedSettings(const QString& oldName, const QString& newName) override;
@@ -106,6 +109,8 @@ protected:
     bool doIcon = false;
 
 private:
+    // The name a user renamed here goes by now; name itself when he was not renamed.
+    QString currentName(const QString& name) const;
     // Applies a "settingsByName" about the known user name; whether the directory changed.
     bool applyRosterUpdate(TQmessage& message, const QString& name);
     void takeNewerStatus(const QString& name, const TQdestination& entry,

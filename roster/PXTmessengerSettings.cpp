@@ -62,6 +62,26 @@ void PXTmessenger::removeFromDoNotProxyLists(const QString& name) {
     });
 }
 
+void PXTmessenger::handleNameChange(const QString& oldName, const QString& newName, double date) {
+    TQdestinationList* directory = m_node.destinationList();
+    const auto held = directory ? directory->destination(newName) : nullptr;
+    const auto renamed = directory ? directory->destination(oldName) : nullptr;
+    const bool keepHeld =
+        held && renamed && held != renamed &&
+        isLaterRosterDate(held->getData(rosterKeys::date), renamed->getData(rosterKeys::date));
+    const QString status = keepHeld ? held->getData(rosterKeys::status) : QString();
+    const QString notes = keepHeld ? held->getData(rosterKeys::notes) : QString();
+    const QString changed = keepHeld ? held->getData(rosterKeys::date) : QString();
+    TQmessengerServer::handleNameChange(oldName, newName, date);
+    if (!keepHeld || !m_node.destinationList() || !m_node.destinationList()->destination(newName)) {
+        return;
+    }
+    reportFailures(QStringLiteral("PXTmessenger:handleNameChange"), [&] {
+        directory->changeDataNoRefreshSave(newName, rosterKeys::status, status, changed);
+        directory->changeData(newName, rosterKeys::notes, notes, changed);
+    });
+}
+
 void PXTmessenger::changeNameBasedSettings(const QString& oldName, const QString& newName) {
     reportFailures(QStringLiteral("PXTmessenger:changeInNameBasedSettings"), [&] {
         editDoNotProxyLists([&](list& names) {

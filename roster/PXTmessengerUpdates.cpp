@@ -4,7 +4,9 @@
 #include "core/list.h"
 #include "core/listUtilities.h"
 #include "core/reportFailures.h"
+#include "core/stringUtilities.h"
 #include "net/TQmessage.h"
+#include "net/TQstuff.h"
 #include "node/TQdestination.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
@@ -72,7 +74,8 @@ void PXTmessenger::finishNotifications() {
 
 void PXTmessenger::handleControlMailUpdateSettingByName(TQmessage& message) {
     reportFailures(QStringLiteral("PXTmessenger:handleControlMailUpdateSettingByName"), [&] {
-        const QString name = field(message, "PXTname");
+        // Mail written before a rename reached its author is about the renamed user.
+        const QString name = currentName(field(message, "PXTname"));
         bool changed = false;
         if (!usableNames({name}, QStringLiteral("a roster update")).isEmpty()) {
             changed = applyRosterUpdate(message, name);
@@ -81,14 +84,23 @@ void PXTmessenger::handleControlMailUpdateSettingByName(TQmessage& message) {
     });
 }
 
+QString PXTmessenger::currentName(const QString& name) const {
+    const TQdestinationList* directory = m_node.destinationList();
+    const QString renamed = directory ? directory->renamedTo(name) : QString();
+    return renamed.isEmpty() ? name : renamed;
+}
+
 bool PXTmessenger::applyRosterUpdate(TQmessage& message, const QString& name) {
     TQdestinationList* directory = m_node.destinationList();
     const auto entry = directory ? directory->destination(name) : nullptr;
     if (!entry) {
+        TQNlog(3, QStringLiteral("PXTmessenger"),
+               QStringLiteral("Ignored a status update for the unknown user \"%1\"")
+                   .arg(stringUtilities::escapeForLog(name)));
         return false;
     }
-    const QString sender = field(message, "from");
-    const QString orig = field(message, "orig");
+    const QString sender = currentName(field(message, "from"));
+    const QString orig = currentName(field(message, "orig"));
     const QString author = orig.isEmpty() ? sender : orig;
     const QString date = field(message, "PXTstatusNotesDate");
     const QString status = field(message, "PXTstatus");

@@ -1,5 +1,7 @@
 #include "roster/rosterData.h"
 
+#include <limits>
+
 namespace pax {
 
 QString rosterDateText(qint64 utcSeconds) {
@@ -11,6 +13,15 @@ QString rosterDateText(qint64 utcSeconds) {
 
 bool isLaterRosterDate(const QString& candidate, const QString& current) {
     return QString::compare(candidate, current, Qt::CaseInsensitive) > 0;
+}
+
+QString nextRosterDate(qint64 utcSeconds, const QString& last) {
+    bool readable = false;
+    const qint64 lastSeconds = last.toLongLong(&readable);
+    if (readable && lastSeconds >= utcSeconds && lastSeconds < std::numeric_limits<qint64>::max()) {
+        return rosterDateText(lastSeconds + 1);
+    }
+    return rosterDateText(utcSeconds);
 }
 
 } // namespace pax

@@ -23,5 +23,9 @@ QString rosterDateText(qint64 utcSeconds);
 // Whether candidate is strictly later than current. Roster dates compare as texts, never as
 // numbers, as every peer compares them: "9" is later than "10", and "" is earlier than any date.
 bool isLaterRosterDate(const QString& candidate, const QString& current);
+// The date of a change made here at utcSeconds to a user whose last change is dated last: the
+// later of now and last + 1 second. Peers take only a later date, so two changes within one
+// second, or after a peer's clock ran ahead, both reach them.
+QString nextRosterDate(qint64 utcSeconds, const QString& last);
 
 } // namespace pax

@@ -8,7 +8,9 @@ packages=(
     libsodium-dev libavahi-compat-libdnssd-dev libcanberra-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     iproute2 util-linux
+    xvfb xauth
     avahi-daemon dbus-daemon dbus-bin
+    openbox x11-utils xvfb
 )
 
 missing=()

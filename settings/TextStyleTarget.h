@@ -8,8 +8,8 @@ namespace pax {
 enum class TextAttribute { Font, Size, Color, Underline, Bold, Italic };
 
 // Something a text style is read from and applied to: a whole text field, its selection, a list
-// box's font, a drawing context. Values are text (font name), number (size in points), Color, and
-// booleans for underline, bold and italic.
+// box's font, a drawing context. Values are text (font name), number (size in 72-dpi points,
+// drawn as pixels), Color, and booleans for underline, bold and italic.
 class TextStyleTarget {
 public:
     virtual ~TextStyleTarget() = default;

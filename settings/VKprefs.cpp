@@ -62,6 +62,7 @@ void VKprefs::getDefaults(hash& table) {
     table.set(QStringLiteral("sendSoundActive"), true);
     table.set(QStringLiteral("sendSound"), QStringLiteral("Vornik Zoom"));
     table.set(QStringLiteral("sendSoundVolume"), qint32(75));
+    table.set(QStringLiteral("webSite"), QString()); // no web site until the user sets one
 }
 
 } // namespace pax

@@ -56,8 +56,9 @@ bool userIdentity::askForName(namePrompt& prompt, QString& name) {
         }
         if (m_log) {
             m_log->log(3, QStringLiteral("userIdentity"),
-                       QStringLiteral("name refused: it is empty or holds a line break, "
-                                      "a tab or a null character"));
+                       QStringLiteral("name refused: it is empty, longer than %1 characters "
+                                      "or holds a line break, a tab or a null character")
+                           .arg(kLongestName));
         }
     }
     return false;

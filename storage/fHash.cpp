@@ -60,15 +60,24 @@ QString fHash::pathForWriting(const QString& key) const {
     }
     const QString own = fHashNames::fileNameOf(key);
     if (own.toUtf8().size() > fHashNames::kMaxNameBytes) {
-        if (m_log) {
-            m_log->log(3, QStringLiteral("fHash"),
-                       QStringLiteral("key refused, its file name would be %1 bytes long: %2…")
-                           .arg(own.toUtf8().size())
-                           .arg(own.left(40)));
-        }
+        reportFailure(QStringLiteral("key refused, its file name would be %1 bytes long: %2…")
+                          .arg(own.toUtf8().size())
+                          .arg(own.left(40)));
         return QString();
     }
     return QDir(m_root).filePath(own);
+}
+
+void fHash::setLog(logger* log) {
+    setFailureLog(
+        log ? FailureLog([log](const QString& text) { log->log(3, QStringLiteral("fHash"), text); })
+            : FailureLog());
+}
+
+void fHash::reportFailure(const QString& text) const {
+    if (m_failureLog) {
+        m_failureLog(text);
+    }
 }
 
 qsizetype fHash::len() const {
@@ -118,25 +127,32 @@ Variant fHash::get(const QString& key) const {
 }
 
 void fHash::set(const QString& key, const Variant& value) {
+    put(key, value);
+}
+
+bool fHash::put(const QString& key, const Variant& value) {
     bool named = false;
     bool writing = false;
     try {
         const QString path = pathForWriting(key);
         named = !path.isEmpty();
-        if (named) {
-            const QByteArray bytes = SerializableStuff::serializeToString(value).toUtf8();
-            writing = true;
-            if (!m_files->replaceFile(path, bytes, FileType{m_fileType, m_creator}) && m_log) {
-                m_log->log(3, QStringLiteral("fHash"),
-                           QStringLiteral("could not write ") + QFileInfo(path).fileName());
-            }
+        if (!named) {
+            return false;
         }
+        const QByteArray bytes = SerializableStuff::serializeToString(value).toUtf8();
+        writing = true;
+        if (!m_files->replaceFile(path, bytes, FileType{m_fileType, m_creator})) {
+            reportFailure(QStringLiteral("could not write ") + QFileInfo(path).fileName());
+            return false;
+        }
+        return true;
     } catch (const std::exception& failure) {
         const QString location = QStringLiteral("fHash.set:key") + key +
                                  (value.isNil() ? QStringLiteral(":v:") : QString()) +
                                  (writing ? QString() : QStringLiteral(":o:")) +
                                  (named ? QString() : QStringLiteral(":f:"));
         betaStuff::betaException(failure, location);
+        return false;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace pax {
@@ -35,8 +36,12 @@ public:
     void keysAsStringList(QStringList& keys) const override;
     // Nil when the key has no file, or its first line is no typed line.
     Variant get(const QString& key) const override;
-    // A key whose file name would be too long for the file system is refused, logged at level 3.
+    // put, for callers that learn of a failure from the failure log alone.
     void set(const QString& key, const Variant& value) override;
+    // Writes the key's file: true once it is on disk. A key whose file name would be too long
+    // for the file system is refused; a refusal or a failed write leaves the key's file as it was,
+    // is reported to the failure log and answers false.
+    virtual bool put(const QString& key, const Variant& value);
     void deleteKey(const QString& key) override;
     bool defined(const QString& key) const override;
     // Deletes every item of the folder once; an item that cannot be deleted stays.
@@ -46,8 +51,11 @@ public:
     virtual QString dump() const;
 
     const QString& root() const { return m_root; }
-    // The log for refused keys; it must outlive the store.
-    void setLog(logger* log) { m_log = log; }
+    // Told of every refused key and failed write, one line each; none: nobody is told.
+    using FailureLog = std::function<void(const QString& text)>;
+    void setFailureLog(FailureLog log) { m_failureLog = std::move(log); }
+    // The failure log as level-3 lines of log under "fHash"; log must outlive the store.
+    void setLog(logger* log);
 
 private:
     // The folder's items but the temporary files of saves.
@@ -57,12 +65,13 @@ private:
     // The path for writing the key: its existing item, else its own name; "" when refused.
     QString pathForWriting(const QString& key) const;
     QString dumpItems(const QString& folder) const;
+    void reportFailure(const QString& text) const;
 
     QString m_root;
     QString m_creator;
     QString m_fileType;
     std::shared_ptr<Files> m_files;
-    logger* m_log = nullptr;
+    FailureLog m_failureLog;
 };
 
 } // namespace pax

@@ -27,15 +27,24 @@ void storedHash::init() {
 }
 
 void storedHash::set(const QString& key, const Variant& value) {
+    put(key, value);
+}
+
+bool storedHash::put(const QString& key, const Variant& value) {
     try {
         m_cache.setValue(key, value);
         requireStore();
-        m_store->set(key, value);
+        if (m_store->put(key, value)) {
+            return true;
+        }
+        m_cache.remove(key);
+        return false;
     } catch (const std::exception& failure) {
         const QString location = QStringLiteral("storedHash.set:") + key +
                                  (value.isNil() ? QStringLiteral(":v:") : QString()) +
                                  (m_store ? QString() : QStringLiteral(":s:"));
         betaStuff::betaException(failure, location);
+        return false;
     }
 }
 

@@ -18,6 +18,9 @@ public:
     explicit storedHash(std::shared_ptr<fHash> store);
 
     void set(const QString& key, const Variant& value) override;
+    // set, answering whether the store wrote the key's file (fHash::put); after a failure the
+    // cache no longer holds the key, so the next read finds what the disk holds.
+    bool put(const QString& key, const Variant& value);
     Variant get(const QString& key) const override;
     // The store's count of items.
     qsizetype len() const override;

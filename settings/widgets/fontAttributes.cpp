@@ -1,6 +1,10 @@
 #include "settings/widgets/fontAttributes.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+
 #include <algorithm>
+#include <cmath>
 
 namespace pax::fontAttributes {
 
@@ -11,6 +15,10 @@ QColor toQColor(const Variant& value) {
     return QColor(c.red, c.green, c.blue);
 }
 
+int pixelsOf(const Variant& value) {
+    return int(std::lround(std::min(value.toNumber(), kLargestSize)));
+}
+
 } // namespace
 
 Variant get(const QFont& font, const QColor& color, TextAttribute which) {
@@ -18,7 +26,8 @@ Variant get(const QFont& font, const QColor& color, TextAttribute which) {
     case TextAttribute::Font:
         return font.family();
     case TextAttribute::Size:
-        return font.pointSizeF();
+        // A font sized in points (the desktop's) is read as the pixels it is drawn with.
+        return double(font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize());
     case TextAttribute::Color:
         return Color{color.red(), color.green(), color.blue()};
     case TextAttribute::Underline:
@@ -37,8 +46,8 @@ void set(QFont& font, QColor& color, TextAttribute which, const Variant& value) 
         font.setFamily(value.toText());
         return;
     case TextAttribute::Size:
-        if (value.toNumber() > 0) {
-            font.setPointSizeF(std::min(value.toNumber(), kLargestPointSize));
+        if (value.toNumber() >= 1) {
+            font.setPixelSize(pixelsOf(value));
         }
         return;
     case TextAttribute::Color:
@@ -63,8 +72,8 @@ QTextCharFormat formatOf(TextAttribute which, const Variant& value) {
         format.setFontFamilies(QStringList{value.toText()});
         break;
     case TextAttribute::Size:
-        if (value.toNumber() > 0) {
-            format.setFontPointSize(value.toNumber());
+        if (value.toNumber() >= 1) {
+            format.setProperty(QTextFormat::FontPixelSize, pixelsOf(value));
         }
         break;
     case TextAttribute::Color:
@@ -81,6 +90,17 @@ QTextCharFormat formatOf(TextAttribute which, const Variant& value) {
         break;
     }
     return format;
+}
+
+QString drawnFamily(const QString& family) {
+    if (QFontDatabase::hasFamily(family)) {
+        return family;
+    }
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+QString familyInUse(const QString& family) {
+    return QFontInfo(QFont(drawnFamily(family))).family();
 }
 
 } // namespace pax::fontAttributes

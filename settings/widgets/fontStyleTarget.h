@@ -7,7 +7,8 @@
 
 namespace pax {
 
-// A font and a colour as a style target: what a list box or a drawing context takes.
+// A font and a colour as a style target: what a list box or a drawing context takes. A font
+// family that is not installed is drawn in the desktop's general font.
 class fontStyleTarget : public TextStyleTarget {
 public:
     explicit fontStyleTarget(const QFont& font, const QColor& color = QColor())

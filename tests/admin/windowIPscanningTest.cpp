@@ -212,6 +212,20 @@ TEST(WindowIPscanningTest, CancelAfterEditsLeavesTheRangeAlone) {
     EXPECT_TRUE(sameRange(range, before));
 }
 
+// Return in a digits-only field is no refused key: it presses OK, the default button.
+TEST(WindowIPscanningTest, ReturnInAFilteredFieldPressesOk) {
+    IPscanRange range = makeRange("127.0.0.", 1, 1, 23142, "");
+    editorRun run;
+    run.user = [&](windowIPscanning& dialog) {
+        retype(dialog.port_txt(), "23150");
+        QTest::keyClick(&dialog.port_txt(), Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+    };
+    EXPECT_TRUE(run.on(range));
+    EXPECT_EQ(range.port, 23150);
+    EXPECT_EQ(run.beeps.beeps, 0);
+}
+
 TEST(WindowIPscanningTest, FieldsFilterTheirKeysAndTheCommentKeepsTheListReadable) {
     IPscanRange range = makeRange("127.0.0.", 1, 1, 23142, "");
     editorRun run;

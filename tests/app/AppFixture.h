@@ -10,6 +10,7 @@
 #include "settings/VKnetworking.h"
 #include "settings/namePrompt.h"
 #include "tests/app/RecordingSoundPlayer.h"
+#include "tests/controls/FakeSystemTray.h"
 #include "tests/net/LoopbackNode.h"
 #include "tests/node/FakeBonjourAdapters.h"
 #include "tests/node/FakeNetworkInformation.h"
@@ -132,6 +133,7 @@ protected:
         made.login = &login;
         made.internalErrors = &internalErrors;
         made.attention = &attention;
+        made.tray = &tray;
         made.player = &player;
         made.showReport = [this](const QString& text) { reports.append(text); };
         // Qt remembers an exit asked for outside a loop and ends the next loop at once.
@@ -171,6 +173,7 @@ protected:
     RecordingLoginItems login;
     RecordingInternalErrors internalErrors;
     RecordingAttention attention;
+    FakeSystemTray tray;
     RecordingSoundPlayer player;
     QStringList reports;
     ManualTimers timers;

@@ -22,6 +22,7 @@ struct ListedUser {
     QString name;
     QString address;
     bool available = true;
+    QString flags = QString(); // "s" for a server
 };
 
 // Writes the directory file listing the users, seen at the clock's time.
@@ -32,7 +33,7 @@ inline void writeDirectory(const QString& file, const QList<ListedUser>& users,
                                 scratch.filePath(QStringLiteral("written notes")), nullptr, clock);
     for (const ListedUser& user : users) {
         directory.addTCPIP(user.name, user.address, user.available, QString(),
-                           QStringLiteral("2.0.1"), QString(), true);
+                           QStringLiteral("2.0.1"), user.flags, true);
     }
     directory.save();
 }
@@ -66,11 +67,15 @@ public:
             environment.insert(QString::fromLatin1(name), folder);
         }
         environment.insert(QStringLiteral("HOME"), m_home);
+        environment.insert(extraEnvironment);
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(PAXTELL_PROGRAM),
-                      {QStringLiteral("--bind-address"), address()});
+                      QStringList{QStringLiteral("--bind-address"), address()} + extraArguments);
     }
+    // Given to every start besides the above.
+    QStringList extraArguments;
+    QProcessEnvironment extraEnvironment;
 
     // Neither UDP nor Bonjour: the program knows only the peers its directory names.
     void turnOffUDPandBonjour() const {
@@ -90,15 +95,19 @@ public:
     QString directoryFile() const {
         return QDir(storageFolder()).filePath(QStringLiteral("Paxtell 2 users"));
     }
-    // Whether this program's directory file lists the user available at the address.
-    bool lists(const QString& user, const QString& at) const {
+    // The user's entry as this program's directory file holds it now; null without one.
+    std::shared_ptr<TQdestination> entryInFile(const QString& user) const {
         if (!QFileInfo::exists(directoryFile())) {
-            return false;
+            return nullptr;
         }
         const QDir scratch(m_home);
-        TQdestinationList directory(directoryFile(), scratch.filePath(QStringLiteral("dn")),
-                                    scratch.filePath(QStringLiteral("notes")), nullptr);
-        const auto entry = directory.destination(user);
+        const TQdestinationList directory(directoryFile(), scratch.filePath(QStringLiteral("dn")),
+                                          scratch.filePath(QStringLiteral("notes")), nullptr);
+        return directory.destination(user);
+    }
+    // Whether this program's directory file lists the user available at the address.
+    bool lists(const QString& user, const QString& at) const {
+        const auto entry = entryInFile(user);
         return entry && entry->isAvailable() && entry->TCPIPdest().ipAddr() == at;
     }
     QProcess& process() { return m_process; }

@@ -2,20 +2,28 @@
 // timers, and the clean-up.
 
 #include "app/quitSignals.h"
+#include "messenger/VKfHash.h"
+#include "messenger/messengerLayer.h"
 #include "net/TQconnQueue.h"
+#include "net/TQencryptionHeader.h"
+#include "net/TQencryptionStandard.h"
+#include "net/TQmessage.h"
+#include "net/TQreceiveConn.h"
 #include "net/TQserver.h"
 #include "node/TQdestination.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
-#include "node/nodeLayer.h"
 #include "roster/PXTmessenger.h"
 #include "settings/userIdentity.h"
 #include "tests/app/AppFixture.h"
 #include "tests/node/ListeningNode.h"
+#include "ui/main/lbKnownCell.h"
+#include "ui/main/windowMain.h"
 
 #include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -130,7 +138,7 @@ TEST_F(AppQuit, ASilentPeerEndsTheRunOnTheFirstPeriodAfterTheLimitWithItsConnect
 
 TEST_F(AppQuit, AnsweredGoodbyesEndTheRunOnTheFirstPeriodAfterTheQueueEmptied) {
     setNetworking("useUDPscan", Variant(false));
-    initializeNodeLayer(nullptr); // the peer comes before the program, which would do it
+    initializeMessengerLayer(nullptr); // the peer comes before the program, which would do it
     ListeningNode ben("Ben", "127.0.0.2", port, QDir(home.path()).filePath("ben"));
     ben.client.netPass = QStringLiteral("quinbelt"); // the program's default pass phrase
     ben.node->destinationList()->addTCPIP("Ann", "127.0.0.1", true, QString(), "2.0.0", QString(),
@@ -192,6 +200,26 @@ TEST_F(AppQuit, AQuitBeforeTheNodeExistsEndsWithoutGoodbyes) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// Column widths and the sort column set just before quitting, with no resize after them, come
+// back at the next start.
+TEST_F(AppQuit, TheRosterListLayoutIsKeptThroughAQuit) {
+    {
+        app& program = start();
+        lbKnownCell& list = *program.theMainWin()->users();
+        list.horizontalHeader()->resizeSection(windowMain::kColumnName, 150);
+        list.sortByColumn(windowMain::kColumnDate, Qt::DescendingOrder);
+        program._FileQuit_Action();
+        ASSERT_TRUE(program.quitRequested());
+        stop();
+    }
+    app& again = start();
+    const rosterListLayout& layout = again.theMainWin()->usersLayout();
+    EXPECT_EQ(layout.columnWidths().section(',', 1, 1), "150");
+    EXPECT_EQ(layout.headingIndex(), windowMain::kColumnDate);
+    EXPECT_EQ(layout.sortDirection(windowMain::kColumnDate), -1);
+    EXPECT_TRUE(again.theMainWin()->isVisible()) << "the quit did not record it as hidden";
+}
+
 TEST_F(AppQuit, TheCleanUpClosesOpenSheetsOnly) {
     app& program = start();
     QDialog sheet(nullptr, Qt::Sheet);
@@ -201,6 +229,40 @@ TEST_F(AppQuit, TheCleanUpClosesOpenSheetsOnly) {
     program._FileQuit_Action();
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_TRUE(other.isVisible());
+}
+
+// A peer half-way through a mail when the program quits: its connection ends with the quit, the
+// rest of the mail reaches nobody, and the program goes without anything left calling into it.
+TEST_F(AppQuit, APeerHalfWayThroughItsMailIsCutOffByTheQuit) {
+    app& program = start();
+    FakeNode ben;
+    ben.name = QStringLiteral("Ben");
+    TQmessage mail(QStringLiteral("msg"), ben, QStringLiteral("Ann"));
+    mail.set(QStringLiteral("id"), QStringLiteral("m1"));
+    mail.set(QStringLiteral("text"), QString(4000, u'x')); // the header lies in the first half
+    QByteArray plain;
+    for (const TQmessageItem& item : mail.buildEncodedMessage(QString(), false)) {
+        plain += item.text;
+    }
+    const qsizetype half = plain.size() / 2;
+    const TQencryptionStandard crypter(QStringLiteral("quinbelt")); // the default pass phrase
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port);
+    peer.write(TQencryptionHeader::build(crypter) + crypter.encryptForSend(plain.first(half)));
+    const auto receiveQueue = program.server()->receiveQ();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return receiveQueue->count() == 1 &&
+               std::static_pointer_cast<TQreceiveConn>(receiveQueue->connections()[0])->hasHeader();
+    }));
+
+    program._FileQuit_Action();
+    EXPECT_TRUE(program.quitRequested());
+    EXPECT_TRUE(receiveQueue->isEmpty());
+    peer.write(crypter.encryptForSend(plain.sliced(half)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(program.messenger()->messageStore().len(), 0);
+    stop();
+    QCoreApplication::processEvents();
 }
 
 // The program itself: a logout's SIGTERM takes the road of Quit and ends the run with 0.

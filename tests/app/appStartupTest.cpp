@@ -10,6 +10,7 @@
 #include "settings/VKprefs.h"
 #include "settings/startupItemsState.h"
 #include "settings/userIdentity.h"
+#include "ui/main/WindowLog.h"
 #include "ui/main/lbKnownCell.h"
 #include "ui/main/windowMain.h"
 #include "ui/main/windowRebuildNotice.h"
@@ -18,8 +19,10 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -65,6 +68,27 @@ TEST_F(AppStartup, FirstStartMakesEveryFilePrivateListensAndShowsTheRoster) {
     EXPECT_EQ(program.node()->port(), port);
     EXPECT_TRUE(program.theMainWin()->isVisible());
     EXPECT_EQ(steps, QStringList({"listening", "messenger", "timers"}));
+}
+
+// The first start places the log window beside the roster, on the screen, and keeps it there;
+// the next start keeps the place the user gave it.
+TEST_F(AppStartup, TheLogWindowFirstOpensBesideTheRosterOnTheScreen) {
+    QRect first;
+    QPoint moved;
+    {
+        app& program = start();
+        WindowLog& log = *program.theLogWin();
+        const QRect roster = program.theMainWin()->geometry();
+        first = log.geometry();
+        EXPECT_FALSE(first.intersects(roster)) << "not over the roster";
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(first));
+        log.showLog();
+        log.move(first.topLeft() + QPoint(10, 20));
+        moved = log.geometry().topLeft(); // the content, inside the frame
+        stop();
+    }
+    app& again = start();
+    EXPECT_EQ(again.theLogWin()->geometry().topLeft(), moved);
 }
 
 TEST_F(AppStartup, FirstLaunchGivesTheOwnEntryItsFirstDataAndALaterStartChangesNone) {
@@ -145,15 +169,19 @@ TEST_F(AppStartup, TheFirstScanStartsOneSecondAfterStartUp) {
     EXPECT_TRUE(program.theMainWin()->scanning());
 }
 
-TEST_F(AppStartup, LaunchAtLoginHidesOnlyShortlyAfterTheMachineStarted) {
+// Only the login item's start is hidden, however long the machine has been up: to the tray icon,
+// or minimized without a tray, so the program never vanishes.
+TEST_F(AppStartup, OnlyAStartByTheLoginItemHidesAndItLeavesTheIconOrTheTaskBarEntry) {
     struct Case {
-        bool launch, inBackground;
+        bool launch, inBackground, atLogin, trayThere;
         qint64 secondsSinceBoot;
         bool hidden;
     };
-    for (const Case& c : {Case{true, true, 179, true}, Case{true, true, 180, false},
-                          Case{true, false, 10, false}, Case{false, true, 10, false}}) {
-        SCOPED_TRACE(c.secondsSinceBoot);
+    for (const Case& c :
+         {Case{true, true, true, true, 3600, true}, Case{true, true, true, false, 10, true},
+          Case{true, true, false, true, 10, false}, Case{true, false, true, true, 10, false},
+          Case{false, true, true, true, 10, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.atLogin << c.trayThere << c.secondsSinceBoot);
         {
             VKprefs prefs(storageFolder());
             prefs.setSave("startupState",
@@ -161,9 +189,23 @@ TEST_F(AppStartup, LaunchAtLoginHidesOnlyShortlyAfterTheMachineStarted) {
         }
         clock = FakeClock();
         clock.advanceSeconds(c.secondsSinceBoot);
-        app& program = start();
-        EXPECT_EQ(program.inBackground(), c.hidden);
-        EXPECT_EQ(program.theMainWin()->isVisible(), !c.hidden);
+        tray.available = c.trayThere;
+        appEnvironment made = environment();
+        made.launchedAtLogin = c.atLogin;
+        program = std::make_unique<app>(made);
+        program->Event_Open();
+        windowMain& roster = *program->theMainWin();
+        EXPECT_EQ(program->inBackground(), c.hidden);
+        EXPECT_EQ(tray.shown, c.trayThere);
+        if (!c.hidden) {
+            EXPECT_TRUE(roster.isVisible() && !roster.isMinimized());
+        } else if (c.trayThere) {
+            EXPECT_FALSE(roster.isVisible());
+            tray.click();
+            EXPECT_TRUE(roster.isVisible());
+        } else {
+            EXPECT_TRUE(roster.isVisible() && roster.isMinimized());
+        }
         stop();
     }
 }

@@ -9,6 +9,8 @@
 #include "tests/app/AppFixture.h"
 #include "tests/roster/RosterNodesOnLoopback.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -67,25 +69,36 @@ protected:
     QStringList opened;
 };
 
-TEST_F(MenuCommandsTest, HelpOpensTheFixedPagesOfTheOwnWebSiteOnly) {
+TEST_F(MenuCommandsTest, HelpOpensTheFixedPagesOfTheWebSiteSetAndIsGreyedWithoutOne) {
     app& program = start();
+    const auto webItemsEnabled = [&] {
+        program.menuBar()->updateItems();
+        QList<bool> enabled;
+        for (const char* name :
+             {"HelpBRCwebsite", "HelpDownloadPDF", "HelpNewVersion", "HelpSupport"}) {
+            enabled << program.menuBar()->item(QString::fromLatin1(name))->isEnabled();
+        }
+        return enabled;
+    };
+    EXPECT_EQ(webItemsEnabled(), QList<bool>(4, false)) << "no web site is set at first";
     chooseEveryWebPage();
-    EXPECT_TRUE(opened.isEmpty()); // no web site is set at first, and none is written
-    EXPECT_FALSE(program.identityStore()->defined(app::webSiteKey));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(program.prefs()->defined(app::webSiteKey)) << "the user finds the key";
+    EXPECT_TRUE(program.menuBar()->item("HelpLocal")->isEnabled());
 
-    // Peers' settings mail reaches the main settings: a base there leads nowhere.
-    program.prefs()->set(app::webSiteKey, Variant(QStringLiteral("https://elsewhere.test")));
     for (const char* base : {"http://www.brindlecote.test", "https://", "javascript:alert(1)",
                              "file:///etc", "https://me@www.brindlecote.test",
                              "https://www.brindlecote.test/x", "https://www.brindlecote.test?q",
                              "https://www.brindlecote.test/#top", "https://bad host"}) {
-        program.identityStore()->set(app::webSiteKey, Variant(QString::fromLatin1(base)));
+        program.prefs()->set(app::webSiteKey, Variant(QString::fromLatin1(base)));
         chooseEveryWebPage();
         EXPECT_TRUE(opened.isEmpty()) << base;
+        EXPECT_EQ(webItemsEnabled(), QList<bool>(4, false)) << base;
     }
 
-    program.identityStore()->set(app::webSiteKey,
-                                 Variant(QStringLiteral("https://www.brindlecote.test")));
+    program.prefs()->set(app::webSiteKey,
+                         Variant(QStringLiteral(" https://www.brindlecote.test ")));
+    EXPECT_EQ(webItemsEnabled(), QList<bool>(4, true));
     chooseEveryWebPage();
     const QString version = app::shortVersion();
     EXPECT_EQ(opened,
@@ -101,6 +114,81 @@ TEST_F(MenuCommandsTest, WithoutTheManualHelpOpensNothing) {
         QDir(program.getDictionaryFolder()).filePath(QStringLiteral("Paxtell 2 Manual.pdf"))));
     EXPECT_FALSE(program._HelpLocal_Action());
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// The manual the build makes, in the resources folder beside the program.
+TEST_F(MenuCommandsTest, HelpOpensTheManualBuiltBesideTheProgram) {
+    appEnvironment made = environment();
+    made.applicationFile = QStringLiteral(PAXTELL_PROGRAM);
+    program = std::make_unique<app>(made);
+    program->Event_Open();
+    ASSERT_FALSE(program->quitRequested());
+    const QString manual = QFileInfo(QStringLiteral(PAXTELL_PROGRAM))
+                               .absoluteDir()
+                               .filePath(QStringLiteral("resources/Paxtell 2 Manual.pdf"));
+    EXPECT_EQ(program->getDictionaryFolder(), QFileInfo(manual).path());
+
+    QTest::keyClick(program->theMainWin(), Qt::Key_Question, Qt::ControlModifier);
+    ASSERT_EQ(opened, QStringList({QUrl::fromLocalFile(manual).toString()}));
+    QFile file(manual);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_GE(pdf.count("/Type /Page") - pdf.count("/Type /Pages"), 4) << "a few pages";
+}
+
+// Each key of the menu bar reaches its item's handler from the roster window, Quit's both.
+TEST_F(MenuCommandsTest, EveryKeyOfTheMenuBarActs) {
+    app& program = start();
+    windowMain& roster = *program.theMainWin();
+    roster.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &roster; }));
+    QStringList chosen;
+    const struct {
+        const char* item;
+        QKeyCombination keys;
+        bool optionAndCommand;
+    } cases[] = {
+        {"EditUsers", Qt::CTRL | Qt::Key_U, false},
+        {"EditPrefs", Qt::CTRL | Qt::Key_Y, false},
+        {"StatusCustom", Qt::CTRL | Qt::Key_S, false},
+        {"EditStatusList", Qt::CTRL | Qt::Key_T, false},
+        {"HelpLocal", Qt::CTRL | Qt::Key_Question, false},
+        {"FileQuit", Qt::CTRL | Qt::Key_Q, false},
+        {"FileQuit", Qt::CTRL | Qt::ALT | Qt::Key_Q, true},
+    };
+    for (const auto& c : cases) {
+        program.menuBar()->bind(QString::fromLatin1(c.item), [&chosen, &c] {
+            chosen << QString::fromLatin1(c.item);
+            return true;
+        });
+    }
+    for (const auto& c : cases) {
+        keys.command = keys.option = c.optionAndCommand;
+        chosen.clear();
+        QTest::keyClick(&roster, c.keys.key(), c.keys.keyboardModifiers());
+        EXPECT_EQ(chosen, QStringList({QString::fromLatin1(c.item)}))
+            << QKeySequence(c.keys).toString().toStdString();
+    }
+
+    // The items that act by themselves: the log window, a status choice, the scan.
+    keys.command = keys.option = false;
+    QTest::keyClick(&roster, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(program.theLogWin()->isVisible());
+    roster.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &roster; }));
+    QTest::keyClick(&roster, Qt::Key_2, Qt::ControlModifier);
+    const auto own = program.node()->destinationList()->destination(program.node()->myname());
+    EXPECT_EQ(own->getData(rosterKeys::status), "Out");
+    QTest::keyClick(&roster, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(program.messenger()->scanner());
+
+    // And the real Quit, held keys and all.
+    program.menuBar()->bind(QStringLiteral("FileQuit"),
+                            [&program] { return program._FileQuit_Action(); });
+    keys.command = keys.option = true;
+    QTest::keyClick(&roster, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(program.quitRequested());
 }
 
 TEST_F(MenuCommandsTest, TheUsersSheetGrowsToHoldEveryUserWithinTheMainWindow) {

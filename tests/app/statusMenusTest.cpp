@@ -233,5 +233,25 @@ TEST_F(StatusMenus, OneEditorAtMostAndThePopUpRaisesTheProgramOnlyFromTheBackgro
     EXPECT_EQ(own(rosterKeys::status), "In") << "nothing chosen changes nothing";
 }
 
+// The pop-up runs its own event loop: the main window may go meanwhile (the program quits under
+// it). The choice made still sets the own status, and nothing reaches the window that went.
+TEST_F(StatusMenus, AChoiceMadeWhileTheMainWindowWentStillSetsTheOwnStatus) {
+    appEnvironment made = environment();
+    made.menus = &menus;
+    program = std::make_unique<app>(std::move(made));
+    program->Event_Open();
+    menus.whileShown = [this] { delete program->theMainWin(); };
+    menus.chooseText(QStringLiteral("Out"));
+    program->showStatusPopup(nullptr, false);
+    EXPECT_EQ(program->theMainWin(), nullptr);
+    EXPECT_EQ(own(rosterKeys::status), "Out");
+
+    menus.whileShown = nullptr;
+    program->statusMenusHandle(2);
+    EXPECT_EQ(own(rosterKeys::status), "Vacation") << "the Status menu's road";
+    program->_StatusCustom_Action(); // the Set Status dialog has no window to open over
+    EXPECT_EQ(own(rosterKeys::status), "Vacation");
+}
+
 } // namespace
 } // namespace pax::testing

@@ -1,8 +1,8 @@
 // Whole programs, each with its own home, on 127.0.0.1 and 127.0.0.2 of the test namespace.
 
+#include "messenger/messengerLayer.h"
 #include "node/TQdestination.h"
 #include "node/TQdestinationList.h"
-#include "node/nodeLayer.h"
 #include "platform/privateFolder.h"
 #include "settings/VKnetworking.h"
 #include "settings/userIdentity.h"
@@ -20,7 +20,7 @@ namespace {
 
 class TwoPrograms : public ::testing::Test {
 protected:
-    TwoPrograms() { initializeNodeLayer(nullptr); }
+    TwoPrograms() { initializeMessengerLayer(nullptr); }
 
     QTemporaryDir homes;
     quint16 port = AppFixture::freePort();

@@ -26,6 +26,8 @@ struct Alert {
 
 const Alert kInUse{1, QStringLiteral("That name is already in use."),
                    QStringLiteral("Please choose a different name.")};
+const Alert kTooLong{1, QStringLiteral("That name is too long."),
+                     QStringLiteral("Names may be at most 63 characters long.")};
 const Alert kInvalid{1, QStringLiteral("Invalid name."),
                      QStringLiteral("Names may only contain numbers, letters, and the following "
                                     "punctuation:  ,.'-( )")};
@@ -89,6 +91,9 @@ TEST_F(WindowNameTest, TheNameRule) {
         {QStringLiteral("Bob"), kInUse},
         {QStringLiteral("bOB"), kInUse},
         {QStringLiteral("BOB"), kInUse},
+        {QString(63, u'x'), {}},
+        {QString(64, u'x'), kTooLong},
+        {QString(299, u'x'), kTooLong},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());

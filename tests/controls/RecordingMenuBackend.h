@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -72,6 +73,8 @@ public:
     void chooseHelp() { answers.push_back({answer::kind::help, 0, 0, {}}); }
 
     std::deque<answer> answers;
+    // Runs while a menu is shown, before its answer: what the rest of the program does meanwhile.
+    std::function<void()> whileShown;
     QList<shown> shows;
     QList<colorEntry> colorEntries;
     QStringList calls;             // every call by its name, in order
@@ -385,6 +388,9 @@ inline void RecordingMenuBackend::recordShow(MenuRef m, QPoint at, qint16 popUpI
     s.helpText = help;
     s.menus = menus;
     shows << s;
+    if (whileShown) {
+        whileShown();
+    }
 }
 
 } // namespace pax::test

@@ -48,8 +48,10 @@ TEST(EditFieldUndoableKeyChecker, TheFiltersTakeAndRefuseKeys) {
          "123\b\x1c"
          "4\x1d\t",
          "142", 0},
-        {"digits refuse the other keys", false, false, kDigits,
-         "1\r\x03\x7f\x1e\x1f\x01\x04\x0b\x0c", "1", 9},
+        {"digits refuse the other keys", false, false, kDigits, "1\x7f\x1e\x1f\x01\x04\x0b\x0c",
+         "1", 7},
+        // Return and Enter go on to the window (its default button), never filtered.
+        {"digits pass Return and Enter on", false, false, kDigits, "1\r\x03", "1", 0},
         {"address", false, false, QStringLiteral("0123456789."), "10.0.0.x", "10.0.0.", 1},
         {"name", false, true, QStringLiteral(";|"), "a;b|c\r", "abc", 2},
         {"note", true, true, QStringLiteral("|"), "a|b\r;", "ab\n;", 1},
@@ -105,6 +107,25 @@ TEST_F(KeyCheckerPasteTest, APasteIsAllOrNothing) {
     note.doPaste(); // the contextual menu's Paste
     EXPECT_EQ(note.toPlainText(), QString());
     EXPECT_EQ(beeps.beeps, 2);
+}
+
+// One line holds no line end and no tab, whatever the filter lets through.
+TEST_F(KeyCheckerPasteTest, ASingleLineRefusesPastedLineEndsAndTabs) {
+    countingBeeper nameBeeps;
+    editFieldUndoableKeyCheckerLine name;
+    name.setBeeper(nameBeeps);
+    name.init(true, QStringLiteral(";|"));
+    for (const char* text : {"Ann\nBea", "Ann\r", "Ann\tBea", "80\t80"}) {
+        QApplication::clipboard()->setText(QString::fromLatin1(text));
+        for (editFieldUndoableKeyCheckerLine* field : {&name, &digits}) {
+            field->doPaste();
+            EXPECT_EQ(field->text(), QString()) << text;
+        }
+    }
+    EXPECT_EQ(nameBeeps.beeps + beeps.beeps, 8);
+    QApplication::clipboard()->setText(QStringLiteral("a\tb\nc"));
+    note.doPaste();
+    EXPECT_EQ(note.toPlainText(), QStringLiteral("a\tb\nc")) << "a note has lines";
 }
 
 TEST_F(KeyCheckerPasteTest, EditPasteIsLeftUnhandledWithoutTextOnTheClipboard) {

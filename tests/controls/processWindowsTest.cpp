@@ -15,14 +15,18 @@ TEST(ProcessWindows, ShowingTheProgramBringsBackWhatHidingItHidAndNothingElse) {
     QWidget first;
     QWidget second;
     QWidget closedBefore;
+    // A tray icon's window, which the window manager does not handle: it stays.
+    QWidget trayIcon(nullptr, Qt::Window | Qt::BypassWindowManagerHint);
     auto goneMeanwhile = std::make_unique<QWidget>();
     first.show();
     second.show();
+    trayIcon.show();
     goneMeanwhile->show();
 
     ProcessDeclares::ProcessShowHideApp(false);
     EXPECT_FALSE(first.isVisible());
     EXPECT_FALSE(second.isVisible());
+    EXPECT_TRUE(trayIcon.isVisible());
     ProcessDeclares::ProcessShowHideApp(false); // hiding again forgets nothing
     goneMeanwhile.reset();
 

@@ -77,8 +77,9 @@ TEST(Timer, TheEventLoopDriverFiresOnceAndMayBeDestroyedInItsOwnAction) {
     QEventLoop loop;
     auto timer = std::make_unique<CountingTimer>();
     timer->onAction = [&timer, &loop] {
+        QEventLoop& ending = loop; // the captures go with the timer
         timer.reset();
-        loop.quit();
+        ending.quit();
     };
     timer->setPeriod(1);
     timer->setMode(Timer::ModeSingle);

@@ -4,6 +4,7 @@
 #include "messenger/TQexpirationQueue.h"
 #include "messenger/TQmessenger.h"
 #include "messenger/VKfHash.h"
+#include "messenger/messengerLayer.h"
 #include "net/TQconnQueue.h"
 #include "net/TQsendConn.h"
 #include "storage/storedHash.h"
@@ -21,6 +22,7 @@ private:
 
 protected:
     MessengerFixture() {
+        net.restart(initializeMessengerLayer);
         make();
         see(QStringLiteral("Ben"), QStringLiteral("127.0.0.2"));
         see(QStringLiteral("Cal"), QStringLiteral("127.0.0.3"));

@@ -105,8 +105,8 @@ protected:
     int savesSinceReceipt() const { return writer->writes - m_writesBefore; }
     QString receiveHere(TQmessage& message, bool encrypted = false) {
         m_writesBefore = writer->writes;
-        return server->TQreceiverClientReceiveMessage(message, QStringLiteral("msg"), false,
-                                                      encrypted);
+        return acceptedResult(server->TQreceiverClientReceiveMessage(message, QStringLiteral("msg"),
+                                                                     false, encrypted));
     }
     void receiveList(const QString& author, const std::vector<Listed>& users, bool merge) {
         receiveHere(*listMail(author, users, merge));

@@ -39,6 +39,9 @@ public:
         calls.append(QStringLiteral("cancel? ") + ids.join(u','));
         return veto;
     }
+    void TQmessengerClientMessageNotStored(const TQmessage& message) override {
+        calls.append(QStringLiteral("not stored ") + message.get(QStringLiteral("id")).toText());
+    }
     void TQmessengerClientNetworkScanFinished() override {
         calls.append(QStringLiteral("scan finished"));
     }

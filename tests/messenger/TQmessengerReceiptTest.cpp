@@ -3,6 +3,7 @@
 namespace pax {
 namespace {
 
+using testing::acceptedResult;
 using testing::MessengerFixture;
 
 class TQmessengerReceiptTest : public MessengerFixture {
@@ -18,12 +19,31 @@ protected:
         message->set(QStringLiteral("orig"), QStringLiteral("Ben"));
         return message;
     }
-    QString receive(TQmessage& message) {
+    QString receive(TQmessage& message) { return acceptedResult(reply(message)); }
+    TQreceiverReply reply(TQmessage& message) {
         return messenger->TQreceiverClientReceiveMessage(message, QStringLiteral("msg"), false,
                                                          true);
     }
     qsizetype storedCount() const { return messenger->messageStore().len(); }
+
+    // Ben's message as it comes over a connection, with a bundle streamed after its pairs.
+    static QByteArray withBundle(TQmessage& message) {
+        const QByteArray bundle = "bundle bytes\r\n.\r\n";
+        QByteArray bytes = wire(message);
+        bytes.chop(3); // the final ".\r\n"
+        return bytes + "encs." + QByteArray::number(bundle.size()) + "\r\n" + bundle + ".\r\n";
+    }
+    QStringList bundles() const {
+        return QDir(path(QStringLiteral("attachments")))
+            .entryList(QDir::Files | QDir::NoDotAndDotDot);
+    }
+    QStringList envelopeFiles() const {
+        return QDir(QDir(dataFolder()).filePath(QStringLiteral("envelopes")))
+            .entryList(QDir::Files | QDir::NoDotAndDotDot);
+    }
 };
+
+const QByteArray kOK = "+\r\n.\r\n";
 
 TEST_F(TQmessengerReceiptTest, AMessageIsStoredAsReceivedMailWithWhatTheClientSetOnItsEnvelope) {
     client.onNewMessage = [](TQenvelope& envelope) { envelope.setFlag(QStringLiteral("t")); };
@@ -77,6 +97,66 @@ TEST_F(TQmessengerReceiptTest, AnIdThatIsNotPlainIsReplaced) {
     }
     receive(*fromBen(QString(200, u'y')));
     EXPECT_TRUE(messenger->messageStore().defined(QString(200, u'y')));
+}
+
+TEST_F(TQmessengerReceiptTest, AMessageThatCannotBeStoredWholeIsRefusedAndLeavesNothingBehind) {
+    struct Case {
+        const char* fullFolder;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {"attachments", "- unable to store attachment\r\n.\r\n"},
+        {"messages", "- unable to store message\r\n.\r\n"},
+        {"envelopes", "- unable to store message\r\n.\r\n"},
+    };
+    const auto disk = std::make_shared<FaultInjectingFiles>();
+    context.storeFiles = disk;
+    start();
+    net.setLevel(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fullFolder);
+        const QString full = QString::fromLatin1(c.fullFolder);
+        disk->fullAt = [full](const QString& path) {
+            return QFileInfo(path).dir().dirName() == full;
+        };
+        const QString id = QStringLiteral("in-") + full;
+        const QByteArray bytes = withBundle(*fromBen(id));
+        EXPECT_EQ(NodeFixture::receive(bytes), c.reply);
+        EXPECT_EQ(storedCount(), 0);
+        EXPECT_TRUE(envelopeFiles().isEmpty());
+        EXPECT_TRUE(messenger->envelopeStore().get(id).isNil());
+        EXPECT_TRUE(bundles().isEmpty());
+        EXPECT_TRUE(client.calls.filter(QStringLiteral("added")).isEmpty());
+        if (full != QLatin1String("attachments")) {
+            EXPECT_TRUE(net.has(QStringLiteral("TQmessenger"),
+                                QStringLiteral("Refused message %1 from Ben: it could not be "
+                                               "stored")
+                                    .arg(id)))
+                << net.text().toStdString();
+        }
+
+        // The sender keeps its copy and sends it again once the disk has room.
+        disk->fullAt = {};
+        client.calls.clear();
+        EXPECT_EQ(NodeFixture::receive(bytes), kOK);
+        EXPECT_EQ(storedCount(), 1);
+        EXPECT_EQ(client.calls, QStringList({"new " + id, "added " + id + " 1"}));
+        EXPECT_EQ(bundles().size(), 1);
+        messenger->deleteMessage(id, false, QString());
+        for (const QString& name : bundles()) {
+            QFile::remove(QDir(path(QStringLiteral("attachments"))).filePath(name));
+        }
+        ASSERT_EQ(storedCount(), 0);
+        client.calls.clear();
+    }
+}
+
+TEST_F(TQmessengerReceiptTest, ARepeatIsAcceptedAndItsBundleDeleted) {
+    const QByteArray mail = withBundle(*fromBen(QStringLiteral("b1")));
+    EXPECT_EQ(NodeFixture::receive(mail), kOK);
+    EXPECT_EQ(NodeFixture::receive(mail), kOK) << "a resent copy is accepted";
+    EXPECT_EQ(storedCount(), 1);
+    EXPECT_EQ(bundles().size(), 1) << "the repeat's bundle is gone, the first copy's stays";
 }
 
 } // namespace

@@ -49,8 +49,8 @@ protected:
         message->set(QStringLiteral("VKctrlType"), QStringLiteral("chgName"));
         message->set(QStringLiteral("name"), oldName);
         message->set(QStringLiteral("nameNew"), newName);
-        return server->TQreceiverClientReceiveMessage(*message, QStringLiteral("msg"), false,
-                                                      false);
+        return testing::acceptedResult(
+            server->TQreceiverClientReceiveMessage(*message, QStringLiteral("msg"), false, false));
     }
     double deletionTime(const QString& name) {
         return directory().deletedNames().deletionTime(name);

@@ -167,6 +167,7 @@ TEST_F(SettingsTest, SetsApplyMainThenNetworkThenListAndLocalNetworkKeysStay) {
     auto prefs = std::make_shared<aHash>();
     prefs->set(QStringLiteral("logLevel"), qint32(6));
     prefs->set(QStringLiteral("newKey"), QStringLiteral("x"));
+    prefs->set(QStringLiteral("webSite"), QStringLiteral("https://elsewhere.test"));
     auto mail = settingsMail(QStringLiteral("Ben"), {{"VKnameList", nameList({{"Dan"}})},
                                                      {"VKnameList+", Variant(true)},
                                                      {"VKnet", netChanges()},
@@ -178,6 +179,7 @@ TEST_F(SettingsTest, SetsApplyMainThenNetworkThenListAndLocalNetworkKeysStay) {
               (QStringList{"main:logLevel", "main:newKey", "network:maxHops", "network:netPass",
                            "network:useEncryption", "directory:VKnameList"}));
     EXPECT_EQ(mainStore->get("sendSound").toText(), "Tink") << "keys the set lacks stay";
+    EXPECT_FALSE(mainStore->defined("webSite")) << "where Help leads is the user's own";
     EXPECT_EQ(netValue("routing"), "");
     EXPECT_EQ(netValue("listenPort"), "23142");
     EXPECT_FALSE(netStore->get("server").toBoolean());

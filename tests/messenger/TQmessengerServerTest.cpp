@@ -57,7 +57,8 @@ protected:
         return message;
     }
     QString receiveHere(TQmessage& message) {
-        return server->TQreceiverClientReceiveMessage(message, QStringLiteral("msg"), false, false);
+        return testing::acceptedResult(
+            server->TQreceiverClientReceiveMessage(message, QStringLiteral("msg"), false, false));
     }
     static QString rendered(const std::optional<Dictionary>& map) {
         if (!map) {
@@ -388,6 +389,54 @@ TEST_F(ServerFixture, WithMailToSelfOverTCPTheRelaysOwnCopyStillArrivesOnce) {
     EXPECT_EQ(client.received.front()->get("orig").toText(), "Ann");
     EXPECT_EQ(receiveHere(*again), "");
     EXPECT_EQ(client.received.size(), 1u) << "a repeat of the copy is still known";
+}
+
+TEST_F(ServerFixture, ACopyReceivedHereIsStillPassedOnAndEachUserGetsItOnce) {
+    add({"Dan", true, true, {}, {}});
+    // Ann's direct send reached this node as a recipient; hers to Cal failed.
+    const auto direct = relayed(QStringLiteral("m1"), QStringLiteral("Ann"), {});
+    const auto toCal = std::dynamic_pointer_cast<TQmessage>(direct->clone());
+    toCal->set(QStringLiteral("forward"), QStringLiteral("Oli:Cal"));
+    const auto again = std::dynamic_pointer_cast<TQmessage>(toCal->clone());
+    again->set(QStringLiteral("forward"), QStringLiteral("Oli:Cal;Ca\tl"));
+    const auto toCalAndDan = std::dynamic_pointer_cast<TQmessage>(toCal->clone());
+    toCalAndDan->set(QStringLiteral("forward"), QStringLiteral("Oli:Cal;Dan"));
+
+    EXPECT_EQ(receiveHere(*direct), "");
+    EXPECT_EQ(client.received.size(), 1u);
+    EXPECT_EQ(receiveHere(*toCal), "");
+    EXPECT_EQ(queued().filter(QStringLiteral(">Cal")).size(), 1) << "passed on, not a repeat";
+    EXPECT_EQ(receiveHere(*again), "");
+    EXPECT_EQ(receiveHere(*toCalAndDan), "");
+    EXPECT_EQ(queued().filter(QStringLiteral(">Cal")).size(), 1) << "Cal's copy is queued once";
+    EXPECT_EQ(queued().filter(QStringLiteral(">Dan")).size(), 1);
+    EXPECT_EQ(client.received.size(), 1u) << "and this node's own copy is kept once";
+    EXPECT_EQ(messenger->messageStore().len(), 3) << "its own copy and one for each user";
+}
+
+TEST_F(ServerFixture, ABundleStaysOnlyWithAMessageThatIsKept) {
+    const QByteArray bundle = "bundle bytes\r\n";
+    const auto withBundle = [&](TQmessage& message) {
+        QByteArray bytes = wire(message);
+        bytes.chop(3); // the final ".\r\n"
+        return bytes + "encs." + QByteArray::number(bundle.size()) + "\r\n" + bundle + ".\r\n";
+    };
+    const auto bundles = [&] {
+        return QDir(path(QStringLiteral("attachments")))
+            .entryList(QDir::Files | QDir::NoDotAndDotDot)
+            .size();
+    };
+    auto control = relayed(QStringLiteral("c1"), QStringLiteral("Ben"),
+                           {{"VKtype", "ctrl"}, {"VKctrlType", "bogus"}});
+    EXPECT_EQ(NodeFixture::receive(withBundle(*control)), "+\r\n.\r\n");
+    EXPECT_EQ(bundles(), 0) << "control mail is handled at once; nothing keeps its bundle";
+
+    auto passedOn = relayed(QStringLiteral("r1"), QStringLiteral("Ann"), {{"forward", "Oli:Cal"}});
+    EXPECT_EQ(NodeFixture::receive(withBundle(*passedOn)), "+\r\n.\r\n");
+    EXPECT_EQ(queued(), QStringList{"r1>Cal"});
+    EXPECT_EQ(bundles(), 1) << "the copy to pass on keeps its bundle";
+    EXPECT_EQ(NodeFixture::receive(withBundle(*passedOn)), "+\r\n.\r\n");
+    EXPECT_EQ(bundles(), 1) << "a repeat's goes";
 }
 
 TEST_F(ServerFixture, MailNamingOtherServersIsStoredWithItsMap) {

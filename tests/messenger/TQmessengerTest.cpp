@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace pax {
 namespace {
@@ -88,6 +89,36 @@ TEST_F(TQmessengerTest, ASendStoresTheMessageAndHandsTheAvailableNamesToTheNodeI
     client.calls.clear();
     send(QStringLiteral("none"), {});
     EXPECT_TRUE(client.calls.isEmpty());
+}
+
+TEST_F(TQmessengerTest, AMessageThatCannotBeStoredIsNeitherSentNorKeptAndTheClientIsTold) {
+    const auto disk = std::make_shared<FaultInjectingFiles>();
+    context.storeFiles = disk;
+    start();
+    net.setLevel(3);
+    for (const QString& full : {QStringLiteral("messages"), QStringLiteral("envelopes")}) {
+        SCOPED_TRACE(full.toStdString());
+        disk->fullAt = [full](const QString& path) {
+            return QFileInfo(path).dir().dirName() == full;
+        };
+        const QString id = QStringLiteral("out-") + full;
+        client.calls.clear();
+        send(id, {"Ben", "Cal"});
+        EXPECT_TRUE(queued().isEmpty());
+        EXPECT_TRUE(expiry().isEmpty());
+        EXPECT_EQ(messenger->messageStore().len(), 0);
+        EXPECT_EQ(messenger->envelopeStore().len(), 0);
+        EXPECT_TRUE(messenger->envelopeStore().get(id).isNil());
+        EXPECT_EQ(client.calls, QStringList({"not stored " + id}));
+        EXPECT_TRUE(net.has(QStringLiteral("TQmessenger"),
+                            QStringLiteral("Message %1 to Ben;Cal could not be stored and was not "
+                                           "sent")
+                                .arg(id)))
+            << net.text().toStdString();
+    }
+    disk->fullAt = {};
+    send(QStringLiteral("later"), {"Ben"});
+    EXPECT_EQ(queued(), QStringList({"later>Ben"}));
 }
 
 TEST_F(TQmessengerTest, ADelayHoldsTheMessageAndAPastOneIsDropped) {

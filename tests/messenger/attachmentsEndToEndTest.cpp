@@ -3,6 +3,7 @@
 #include "messenger/TQfileAttacher.h"
 #include "messenger/attachmentStream.h"
 #include "messenger/attachmentsCatalog.h"
+#include "messenger/messengerLayer.h"
 #include "net/TQserver.h"
 #include "net/fileRef.h"
 #include "platform/PluginHost.h"
@@ -51,8 +52,7 @@ class AttachmentsEndToEndTest : public testing::AttachmentFolder,
                                 public ::testing::WithParamInterface<Mode> {
 protected:
     AttachmentsEndToEndTest() {
-        TQdestination::registerCreator(*net.factory);
-        attachmentsCatalog::registerCreator(*net.factory);
+        net.restart(initializeMessengerLayer);
         QString error;
         EXPECT_TRUE(host.loadPlugin(MACBINARY_PLUGIN_DIR, "MacBinaryCodec", &error));
     }

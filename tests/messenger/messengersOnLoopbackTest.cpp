@@ -2,6 +2,7 @@
 #include "messenger/TQexpirationQueue.h"
 #include "messenger/TQmessenger.h"
 #include "messenger/VKfHash.h"
+#include "messenger/messengerLayer.h"
 #include "net/NX5listener.h"
 #include "net/TQconnQueue.h"
 #include "net/TQserver.h"
@@ -51,7 +52,7 @@ public:
 
 class MessengersOnLoopbackTest : public ::testing::Test {
 protected:
-    MessengersOnLoopbackTest() { TQdestination::registerCreator(*net.factory); }
+    MessengersOnLoopbackTest() { net.restart(initializeMessengerLayer); }
 
     std::unique_ptr<MessengerNode> startNode(const QString& name, int host) {
         auto made = std::make_unique<MessengerNode>(name, QStringLiteral("127.0.0.%1").arg(host),

@@ -1,6 +1,7 @@
 #include "messenger/TQenvelopeDelivery.h"
 #include "messenger/TQmessengerServer.h"
 #include "messenger/VKfHash.h"
+#include "messenger/messengerLayer.h"
 #include "net/TQconnQueue.h"
 #include "net/TQencryptionStandard.h"
 #include "node/scanListeningSide.h"
@@ -60,7 +61,7 @@ public:
 class NameListsOnLoopbackTest : public ::testing::Test {
 protected:
     NameListsOnLoopbackTest() {
-        TQdestination::registerCreator(*net.factory);
+        net.restart(initializeMessengerLayer);
         ann = startNode(QStringLiteral("Ann"), 1);
         srv = startNode(QStringLiteral("Srv"), 2);
         cal = startNode(QStringLiteral("Cal"), 3);

@@ -2,6 +2,7 @@
 #include "messenger/TQexpirationQueue.h"
 #include "messenger/TQmessengerServer.h"
 #include "messenger/VKfHash.h"
+#include "messenger/messengerLayer.h"
 #include "net/NX5listener.h"
 #include "net/TQconnQueue.h"
 #include "net/TQencryptionStandard.h"
@@ -61,7 +62,7 @@ public:
 
 class RelayOnLoopbackTest : public ::testing::TestWithParam<bool> {
 protected:
-    RelayOnLoopbackTest() { TQdestination::registerCreator(*net.factory); }
+    RelayOnLoopbackTest() { net.restart(initializeMessengerLayer); }
 
     std::unique_ptr<RelayNode> startNode(const QString& name, int host) {
         auto made = std::make_unique<RelayNode>(name, QStringLiteral("127.0.0.%1").arg(host), port,

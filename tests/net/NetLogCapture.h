@@ -7,17 +7,26 @@
 #include "tests/support/RecordingLogField.h"
 #include "tests/support/RecordingSystemLog.h"
 
+#include <functional>
+#include <memory>
+
 namespace pax::testing {
 
 // Starts the messaging layer with a logger that keeps its lines in memory, and puts the module
-// values and the type registry back when the test ends.
+// values and the type registry back when the test ends. A test of a higher layer starts it with
+// that layer's start-up step, the one the program calls.
 class NetLogCapture {
 public:
-    explicit NetLogCapture(qint32 level = 6) : m_log(&m_systemLog, &m_clock) {
+    using Step = std::function<std::shared_ptr<TQserializableFactory>(logger*)>;
+
+    explicit NetLogCapture(qint32 level = 6, const Step& step = TQNinitializeNetworking)
+        : m_log(&m_systemLog, &m_clock) {
         m_log.logLevel = level;
         m_showing = m_log.attachEditField(&m_field);
-        factory = TQNinitializeNetworking(&m_log);
+        factory = step(&m_log);
     }
+    // Runs a higher layer's start-up step with this log: factory is then its record factory.
+    void restart(const Step& step) { factory = step(&m_log); }
     ~NetLogCapture() {
         TQNresetNetworking();
         SerializableStuff::resetSerializableFactories();

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace pax {
 namespace {
 
@@ -229,6 +232,64 @@ TEST_F(ServerTest, EveryAcceptedConnectionIsInTheReceiveQueueUntilItsPeerCloses)
     peer.disconnectFromHost();
     ASSERT_TRUE(eventually([&] { return firstQueue->isEmpty(); }));
     EXPECT_TRUE(server->receiveQ()->isEmpty());
+}
+
+// Peers half-way through their messages when the listening side closes or goes, one of them
+// in a queue that stopReceives replaced: their connections end then, and the rest of what they
+// send never reaches the node.
+TEST_F(ServerTest, ClosingOrEndingTheServerEndsTheConnectionsItServes) {
+    testing::FakeNode ben;
+    ben.name = QStringLiteral("Ben");
+    TQmessage message(QStringLiteral("msg"), ben, QStringLiteral("Ann"));
+    message.set(QStringLiteral("text"), QString(4000, u'x')); // the header lies in the first half
+    QByteArray wire;
+    for (const TQmessageItem& item : message.buildEncodedMessage(QString(), false)) {
+        wire += item.text;
+    }
+    const qsizetype half = wire.size() / 2;
+    const std::pair<const char*, std::function<void(std::shared_ptr<TQserver>&)>> endings[] = {
+        {"closed", [](std::shared_ptr<TQserver>& server) { server->close(); }},
+        {"gone", [](std::shared_ptr<TQserver>& server) { server.reset(); }},
+    };
+    for (const auto& [ending, end] : endings) {
+        SCOPED_TRACE(ending);
+        auto server = make(false, false);
+        server->startListening();
+        const quint16 port = factory.listeners.back()->serverPort();
+        const auto oldQueue = server->receiveQ();
+        QTcpSocket older, newer;
+        older.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port);
+        ASSERT_TRUE(eventually([&] { return oldQueue->count() == 1; }));
+        server->stopReceives();
+        const auto newQueue = server->receiveQ();
+        newer.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port);
+        ASSERT_TRUE(eventually([&] { return newQueue->count() == 1; }));
+        const auto served = [&] {
+            for (const auto& queue : {oldQueue, newQueue}) {
+                if (!std::static_pointer_cast<TQreceiveConn>(queue->connections()[0])
+                         ->hasHeader()) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        for (QTcpSocket* peer : {&older, &newer}) {
+            peer->write(wire.first(half));
+        }
+        ASSERT_TRUE(eventually(served));
+
+        end(server);
+        EXPECT_TRUE(oldQueue->isEmpty());
+        EXPECT_TRUE(newQueue->isEmpty());
+        for (QTcpSocket* peer : {&older, &newer}) {
+            peer->write(wire.sliced(half));
+        }
+        EXPECT_TRUE(eventually([&] {
+            return older.state() == QAbstractSocket::UnconnectedState &&
+                   newer.state() == QAbstractSocket::UnconnectedState;
+        }));
+        EXPECT_TRUE(node.handled.empty()) << "nothing reached the node after its server";
+    }
 }
 
 TEST(TQtimerRestarter, CallsTheReceiverGivenLastOnceOnTheEventLoop) {

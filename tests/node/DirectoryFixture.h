@@ -1,6 +1,7 @@
 #pragma once
 
 #include "node/TQdestinationList.h"
+#include "node/nodeLayer.h"
 #include "tests/net/FakeNode.h"
 #include "tests/net/NetLogCapture.h"
 #include "tests/node/RecordingStatusClient.h"
@@ -22,7 +23,6 @@ namespace pax::testing {
 class DirectoryFixture : public ::testing::Test {
 protected:
     DirectoryFixture() {
-        TQdestination::registerCreator(*net.factory);
         node.name = QStringLiteral("Oli");
         node.programVersion = QStringLiteral("2.0.1");
     }
@@ -50,7 +50,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    NetLogCapture net{6};
+    NetLogCapture net{6, initializeNodeLayer};
     RecordingReportHost reports;
     FakeClock clock;
     FakeNode node;

@@ -5,6 +5,7 @@
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
 #include "node/TQnodeContext.h"
+#include "node/nodeLayer.h"
 #include "storage/preferences.h"
 #include "tests/net/FakeEndpoint.h"
 #include "tests/net/FakeNetContext.h"
@@ -37,12 +38,21 @@ public:
     preferences* identity() override { return identityStore; }
     std::shared_ptr<const networkInformation> machineNetwork() const override { return machine; }
     const Clock& clock() const override { return fakeClock; }
+    std::shared_ptr<Files> files() const override { return storeFiles; }
 
     FakeNetContext net;
+    // The messenger's stores (taken when it is made) and received bundles.
+    std::shared_ptr<Files> storeFiles = defaultFiles();
     preferences* identityStore = nullptr;
     std::shared_ptr<FakeNetworkInformation> machine = std::make_shared<FakeNetworkInformation>();
     FakeClock fakeClock;
 };
+
+// The result text of a reply that must be an acceptance; a refusal fails the test.
+inline QString acceptedResult(const TQreceiverReply& reply) {
+    EXPECT_FALSE(reply.refused()) << qPrintable(reply.refusal);
+    return reply.result;
+}
 
 // Writes down every message it is handed and answers with its reply text, or fails.
 class RecordingReceiver : public TQreceiverClient {
@@ -53,17 +63,19 @@ public:
         QString type;
         bool isLocal, encrypted;
     };
-    QString TQreceiverClientReceiveMessage(TQmessage& message, const QString& type, bool isLocal,
-                                           bool encrypted) override {
+    TQreceiverReply TQreceiverClientReceiveMessage(TQmessage& message, const QString& type,
+                                                   bool isLocal, bool encrypted) override {
         calls.push_back({std::dynamic_pointer_cast<TQmessage>(message.clone()), &message, type,
                          isLocal, encrypted});
         if (fail) {
             throw std::runtime_error("receiver failed");
         }
-        return reply;
+        return refusal.isEmpty() ? TQreceiverReply::accepted(reply)
+                                 : TQreceiverReply::refusedWith(refusal);
     }
 
     QString reply;
+    QString refusal; // not empty: refuses every message with it
     bool fail = false;
     std::vector<Call> calls;
 };
@@ -73,7 +85,6 @@ public:
 class NodeFixture : public ::testing::Test {
 protected:
     NodeFixture() {
-        TQdestination::registerCreator(*net.factory);
         ben.name = QStringLiteral("Ben");
         ben.flags.clear();
     }
@@ -127,7 +138,7 @@ protected:
     QByteArray receive(TQmessage& message) { return receive(wire(message)); }
 
     QTemporaryDir folder;
-    NetLogCapture net{6};
+    NetLogCapture net{6, initializeNodeLayer};
     RecordingReportHost reports;
     FakeNodeContext context;
     FakeNodeClient nodeClient;

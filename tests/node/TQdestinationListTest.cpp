@@ -224,8 +224,9 @@ TEST_F(TQdestinationListTest, TheGateRefusesNewsOlderThanADeletion) {
 TEST_F(TQdestinationListTest, NamesThatWouldSplitARecordNeverEnter) {
     open();
     net.setLevel(3);
-    for (const QString& name : {QStringLiteral("A\tnn"), QStringLiteral("Ann\r\n"),
-                                QStringLiteral("Ann\n"), QStringLiteral("Ann") + QChar(0)}) {
+    for (const QString& name :
+         {QStringLiteral("A\tnn"), QStringLiteral("Ann\r\n"), QStringLiteral("Ann\n"),
+          QStringLiteral("Ann") + QChar(0), QString(64, u'x')}) {
         see(name, QStringLiteral("127.0.0.7"));
         std::shared_ptr<TQdestination> d;
         EXPECT_EQ(directory->makeIfNotDefined(name, d, QString(), QString(), QString(), 0),
@@ -238,6 +239,11 @@ TEST_F(TQdestinationListTest, NamesThatWouldSplitARecordNeverEnter) {
     EXPECT_TRUE(net.has("TQdestinationList", "name refused: A\\x09nn"));
     EXPECT_TRUE(net.has("TQdestinationList", "name refused: Ann\\x00"));
     EXPECT_TRUE(net.has("TQdestinationList", "name refused: Bo\\x09b"));
+    std::shared_ptr<TQdestination> longest;
+    EXPECT_EQ(
+        directory->makeIfNotDefined(QString(63, u'x'), longest, QString(), QString(), QString(), 0),
+        TQdestinationList::kNew)
+        << "63 characters are a name";
 }
 
 TEST_F(TQdestinationListTest, AServerThatStopsServingIsNobodysViaServerAnyMore) {
@@ -380,6 +386,36 @@ TEST_F(TQdestinationListTest, RenamingReplacesTheTargetAndRenamesTheViaServers) 
     directory->changeName(QStringLiteral("Nobody"), QStringLiteral("Other"), 1700000400);
     EXPECT_TRUE(events.isEmpty());
     EXPECT_TRUE(directory->deletedNames().defined(QStringLiteral("Nobody")));
+}
+
+TEST_F(TQdestinationListTest, TheRenamedUsersProgramSpeakingUnderItsOldNameIsTheRenamedUser) {
+    open();
+    see(QStringLiteral("Ben"), QStringLiteral("127.0.0.2"));
+    directory->changeName(QStringLiteral("Ben"), QStringLiteral("Bert"),
+                          double(clock.utcSeconds()));
+    EXPECT_EQ(directory->renamedTo(QStringLiteral("BEN")), "Bert");
+    clock.advanceSeconds(5);
+
+    // His mail sent before the rename reached him, from where he is.
+    see(QStringLiteral("Ben"), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(entry("Ben"), nullptr) << "no second user of the old name";
+    EXPECT_EQ(entry("Bert")->lastTimeSeenByMe, double(clock.utcSeconds()));
+
+    // Somebody else, elsewhere, who takes the old name is a user of his own.
+    see(QStringLiteral("Ben"), QStringLiteral("127.0.0.5"));
+    ASSERT_NE(entry("Ben"), nullptr);
+    EXPECT_EQ(directory->renamedTo(QStringLiteral("Ben")), "");
+
+    directory->deleteKey(QStringLiteral("Ben"), double(clock.utcSeconds()), true);
+    EXPECT_EQ(directory->renamedTo(QStringLiteral("Ben")), "");
+
+    // Renamed once more, each old name leads to the latest.
+    see(QStringLiteral("Cal"), QStringLiteral("127.0.0.3"));
+    directory->changeName(QStringLiteral("Cal"), QStringLiteral("Carl"), 0);
+    directory->changeName(QStringLiteral("Carl"), QStringLiteral("Carlo"), 0);
+    EXPECT_EQ(directory->renamedTo(QStringLiteral("Cal")), "Carlo");
+    EXPECT_EQ(directory->renamedTo(QStringLiteral("Carl")), "Carlo");
+    EXPECT_EQ(directory->renamedTo(QStringLiteral("Carlo")), "");
 }
 
 TEST_F(TQdestinationListTest, ClearListKeepsOnlyTheLocalUser) {

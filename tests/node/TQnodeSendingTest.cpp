@@ -99,6 +99,11 @@ TEST_F(TQnodeSendingTest, WithoutRealSendToSelfTheOwnNameIsDeliveredToTheReceive
         EXPECT_EQ(report.destination, "Oli");
         EXPECT_EQ(report.error, "");
     }
+
+    receiver->refusal = QStringLiteral("unable to store message");
+    node->sendMessage(*message, {QStringLiteral("Oli")}, nullptr, client);
+    ASSERT_EQ(client->finished.size(), 3u);
+    EXPECT_EQ(client->finished.back().error, "unable to store message") << "not delivered";
 }
 
 TEST_F(TQnodeSendingTest, APingIsTaggedWithItsBatchAndCountedUntilItEnds) {

@@ -117,8 +117,8 @@ TEST_F(TQnodeTest, AMessageWithoutAPlainSenderNameIsRefusedAndItsBundleDeleted) 
         return QDir(path("attachments")).entryList(QDir::Files | QDir::NoDotAndDotDot);
     };
 
-    for (const QByteArray& from :
-         {QByteArray(), QByteArray("Ben\tx"), QByteArray("Ben\0x", 5), QByteArray("B\ren")}) {
+    for (const QByteArray& from : {QByteArray(), QByteArray("Ben\tx"), QByteArray("Ben\0x", 5),
+                                   QByteArray("B\ren"), QByteArray(64, 'B')}) {
         EXPECT_EQ(receive(bytes(from, "msg")), refusal("bad sender name"))
             << from.toHex().constData();
         EXPECT_TRUE(bundles().isEmpty()) << from.toHex().constData();

@@ -1,5 +1,6 @@
 #include "net/TQconnQueue.h"
 #include "node/TQnetworkScanner.h"
+#include "node/nodeLayer.h"
 #include "node/scanListeningSide.h"
 #include "tests/net/LoopbackNode.h"
 #include "tests/node/ScanFakes.h"
@@ -14,7 +15,7 @@ TEST(ThreeNodesScanTest, OneScanMakesTheOtherNodesAvailableAgain) {
     testing::NetLogCapture net;
     RecordingReportHost reports;
     QTemporaryDir folder;
-    TQdestination::registerCreator(*net.factory);
+    net.restart(initializeNodeLayer);
     const auto nodes = testing::threeUDPnodes(folder.path());
     testing::UDPnode& ann = *nodes[0];
     TQdestinationList& known = *ann.node->destinationList();

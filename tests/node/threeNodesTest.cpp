@@ -2,6 +2,7 @@
 #include "net/TQconnQueue.h"
 #include "net/TQencryptionStandard.h"
 #include "net/TQserver.h"
+#include "node/nodeLayer.h"
 #include "tests/net/LoopbackNode.h"
 #include "tests/net/RecordingSenderClient.h"
 #include "tests/net/ServerFakes.h"
@@ -24,7 +25,7 @@ enum class Encryption { None, All, CalAdopts };
 class ThreeNodesTest : public ::testing::TestWithParam<Encryption> {
 protected:
     ThreeNodesTest() {
-        TQdestination::registerCreator(*net.factory);
+        net.restart(initializeNodeLayer);
         const quint16 port = testing::LoopbackNode::freePort();
         const QStringList names{"Ann", "Bob", "Cal"};
         for (int i = 0; i < 3; ++i) {

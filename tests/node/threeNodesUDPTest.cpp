@@ -1,5 +1,6 @@
 #include "net/NX5listener.h"
 #include "net/TQconnQueue.h"
+#include "node/nodeLayer.h"
 #include "tests/net/LoopbackNode.h"
 #include "tests/net/SocketFakes.h"
 #include "tests/node/UDPnode.h"
@@ -13,7 +14,7 @@ TEST(ThreeNodesUDPTest, AHelloMakesANodeKnownBothWaysAndItsByeMakesItUnavailable
     testing::NetLogCapture net;
     RecordingReportHost reports;
     QTemporaryDir folder;
-    TQdestination::registerCreator(*net.factory);
+    net.restart(initializeNodeLayer);
     const auto nodes = testing::threeUDPnodes(folder.path());
     testing::UDPnode &ann = *nodes[0], &bob = *nodes[1], &cal = *nodes[2];
     ASSERT_TRUE(ann.server->notifier() && bob.server->notifier() && cal.server->notifier());

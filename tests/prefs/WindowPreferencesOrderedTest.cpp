@@ -21,9 +21,13 @@ TEST_F(OrderedEditor, OpensWithTheStoredChoicesInTheirOrderAndColours) {
     EXPECT_EQ(rows().selectedRow(), -1);
 }
 
-TEST_F(OrderedEditor, PaintsEachNameInItsColour) {
+TEST_F(OrderedEditor, PaintsEachNameInItsColourButASelectedOneInTheSelectionsColour) {
     store({{"In", green}, {"Out", red}});
     open().setColumnWidths(QStringLiteral("100%,0"));
+    QPalette palette = rows().palette();
+    palette.setColor(QPalette::HighlightedText, QColor(0xFFFF00));
+    rows().setPalette(palette);
+    rows().selectRow(1);
     const QImage shot = rows().viewport()->grab().toImage();
     auto rowHolds = [&](int row, QColor color) {
         const QRect cell = rows().visualRect(rows().model()->index(row, 0));
@@ -38,7 +42,8 @@ TEST_F(OrderedEditor, PaintsEachNameInItsColour) {
     };
     EXPECT_TRUE(rowHolds(0, Qt::green));
     EXPECT_FALSE(rowHolds(0, Qt::red));
-    EXPECT_TRUE(rowHolds(1, Qt::red));
+    EXPECT_TRUE(rowHolds(1, QColor(0xFFFF00)));
+    EXPECT_FALSE(rowHolds(1, Qt::red)) << "no red on the selection";
 }
 
 TEST_F(OrderedEditor, ATableWithoutAnOrderOpensEmptyAfterOneInit) {
@@ -165,6 +170,25 @@ TEST_F(OrderedEditor, DeletingEveryRowStoresAListWithoutOrder) {
     const preferencesOrdered reread = storedFile();
     EXPECT_FALSE(reread.defined(QStringLiteral("_")));
     EXPECT_EQ(reread.getOrder(), nullptr);
+}
+
+// A plain window: Return presses OK and Escape Cancel, wherever the focus is.
+TEST_F(OrderedEditor, ReturnPressesOkAndEscapeCancels) {
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        store({{"In", green}, {"Out", red}});
+        open();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        rows().selectRow(0);
+        window->Delete_but->click();
+        rows().setFocus();
+        QTest::keyClick(&rows(), key);
+        runDeferredDeletes();
+        EXPECT_TRUE(window.isNull());
+        EXPECT_EQ(stored(), key == Qt::Key_Escape ? QStringList({"In 0.255.0", "Out 255.0.0"})
+                                                  : QStringList({"Out 255.0.0"}));
+    }
 }
 
 // The File menu's Close or the window system: counted as Cancel, so the window goes.

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -240,13 +241,22 @@ TEST_F(prefsAppearanceTabTest, OnlyAnotherFontIsRecordedAndAFontNotInstalledStay
     EXPECT_EQ(pendingStyle("styleMainWindow")->font, installed[1]);
     EXPECT_EQ(storedStyle("styleMainWindow")->font, installed[0]);
 
+    // A font this machine lacks: its own row says which font is drawn in its place.
     style->font = QStringLiteral("No Such Font Anywhere");
     changes.clear();
     page.setup(prefs);
-    EXPECT_EQ(page.textFont_pop()->currentIndex(), -1);
-    EXPECT_EQ(page.textFont_pop()->placeholderText(), "No Such Font Anywhere");
+    const QString standIn = QFontInfo(page.sampleList()->font()).family();
+    EXPECT_TRUE(QFontDatabase::hasFamily(standIn));
+    EXPECT_EQ(page.textFont_pop()->currentIndex(), 0);
+    EXPECT_EQ(page.textFont_pop()->currentText(),
+              "No Such Font Anywhere (not installed: " + standIn + ")");
+    EXPECT_EQ(page.textFont_pop()->count(), installed.size() + 1);
     EXPECT_EQ(page.textStyles[0]->font, "No Such Font Anywhere");
-    EXPECT_EQ(changes.len(), 0);
+    page.textFont_pop()->setCurrentIndex(2);
+    page.textFont_pop()->setCurrentIndex(0);
+    EXPECT_EQ(pendingStyle("styleMainWindow")->font, "No Such Font Anywhere")
+        << "its own row gives the style its font back";
+    EXPECT_EQ(changes.len(), 1);
 }
 
 TEST_F(prefsAppearanceTabTest, TheSizeFieldTakesDigitsKeyByKeyAndEmptyIsZero) {
@@ -260,7 +270,7 @@ TEST_F(prefsAppearanceTabTest, TheSizeFieldTakesDigitsKeyByKeyAndEmptyIsZero) {
     EXPECT_EQ(keyBeeper.beeps, 1);
     EXPECT_EQ(page.textSize_txt()->text(), "14");
     EXPECT_EQ(pendingStyle("styleMainWindow")->size, 14);
-    EXPECT_EQ(page.sampleList()->font().pointSize(), 14);
+    EXPECT_EQ(page.sampleList()->font().pixelSize(), 14);
     EXPECT_EQ(storedStyle("styleMainWindow")->size, 11);
 }
 
@@ -269,7 +279,7 @@ TEST_F(prefsAppearanceTabTest, AHugeSizeHoldsAtTheMaximumAndIsDrawnClamped) {
     page.textSize_txt()->selectAll();
     typeInSize("99999999999999");
     EXPECT_EQ(page.textStyles[0]->size, std::numeric_limits<qint32>::max());
-    EXPECT_EQ(page.sampleList()->font().pointSize(), prefsAppearanceTab::kLargestDrawnSize);
+    EXPECT_EQ(page.sampleList()->font().pixelSize(), prefsAppearanceTab::kLargestDrawnSize);
     page.textStyleSelect_pop()->setCurrentIndex(1);
     page.textSize_txt()->selectAll();
     typeInSize("0");

@@ -113,6 +113,21 @@ TEST_F(EditStatus, RefusedCharactersBeepAndAreNotInserted) {
     EXPECT_GE(fake.beeps, 5);
 }
 
+// Return in the name confirms, as OK does; with the name empty it does nothing.
+TEST_F(EditStatus, ReturnInTheNamePressesOk) {
+    fake.answer = [this](windowEditPreferencesStatus& dialog) {
+        QTest::keyClick(dialog.name, Qt::Key_Return);
+        seen << (dialog.isVisible() ? "open" : "closed");
+        QTest::keyClicks(dialog.name, QStringLiteral("Lunch"));
+        QTest::keyClick(dialog.name, Qt::Key_Return);
+        seen << (dialog.isVisible() ? "open" : "closed");
+    };
+    window->New_but->click();
+    EXPECT_EQ(seen, QStringList({"open", "closed"}));
+    EXPECT_EQ(shown(), QStringList({"In 0.255.0", "Out 255.0.0", "Lunch 0.0.0"}));
+    EXPECT_EQ(fake.beeps, 0);
+}
+
 TEST_F(EditStatus, CancelTheCloseBoxAndACancelledPickerKeepNameAndColour) {
     for (const bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox);

@@ -140,7 +140,8 @@ protected:
         return message;
     }
     QString receiveHere(TQmessage& message) {
-        return roster->TQreceiverClientReceiveMessage(message, QStringLiteral("msg"), false, true);
+        return testing::acceptedResult(
+            roster->TQreceiverClientReceiveMessage(message, QStringLiteral("msg"), false, true));
     }
 
     ManualTimers timers;

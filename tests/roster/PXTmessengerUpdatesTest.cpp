@@ -162,7 +162,8 @@ protected:
     QString receive(TQmessage& mail) {
         m_writesBefore = writer->writes;
         events.clear();
-        return roster->TQreceiverClientReceiveMessage(mail, QStringLiteral("msg"), false, false);
+        return testing::acceptedResult(
+            roster->TQreceiverClientReceiveMessage(mail, QStringLiteral("msg"), false, false));
     }
     int saves() const { return writer->writes - m_writesBefore; }
     bool refreshed() const { return events.contains(QStringLiteral("refresh ")); }
@@ -261,6 +262,9 @@ TEST_F(RosterUpdatesTest, AnUpdateForAnUnknownOrUnusableNameIsAcceptedAndIgnored
         EXPECT_EQ(net.text().contains(QStringLiteral("Ignored the unusable name")), !usable);
     }
     EXPECT_FALSE(directory().defined(QStringLiteral("Zed")));
+    EXPECT_TRUE(net.has(QStringLiteral("PXTmessenger"),
+                        QStringLiteral("Ignored a status update for the unknown user \"Zed\"")))
+        << "dropped, but not in silence";
     EXPECT_EQ(data(QStringLiteral("Ben"), rosterKeys::status), "In");
     EXPECT_TRUE(notifier.sounds.isEmpty());
 }
@@ -388,6 +392,33 @@ TEST_F(RosterUpdatesTest, ADeletionOfAnotherUserDeletesHimAndTakesHimOffEveryLis
     EXPECT_FALSE(directory().defined(QStringLiteral("Ben")));
     EXPECT_TRUE(directory().defined(QStringLiteral("Oli")));
     EXPECT_EQ(net.text().count(QStringLiteral("Ignored the unusable name")), 2);
+}
+
+TEST_F(RosterUpdatesTest, ARenamedUserKeepsHisLatestStatusWhicheverNameHisNewsCameUnder) {
+    // His news under the new name came before the rename did.
+    see(QStringLiteral("Bert"), QStringLiteral("127.0.0.2"));
+    setRoster(QStringLiteral("Bert"),
+              {{&rosterKeys::status, "Vacation"}, {&rosterKeys::date, "1700000050"}});
+    auto rename =
+        controlMail(QStringLiteral("chgName"), QStringLiteral("Cal"), QStringLiteral("Cal"));
+    rename->set(QStringLiteral("name"), QStringLiteral("Ben"));
+    rename->set(QStringLiteral("nameNew"), QStringLiteral("Bert"));
+    EXPECT_EQ(receive(*rename), "");
+    EXPECT_EQ(entry(QStringLiteral("Ben")), nullptr);
+    EXPECT_EQ(data(QStringLiteral("Bert"), rosterKeys::status), "Vacation");
+    EXPECT_EQ(data(QStringLiteral("Bert"), rosterKeys::date), "1700000050");
+    EXPECT_EQ(data(QStringLiteral("Bert"), rosterKeys::choices), "In;Out")
+        << "his rules came along";
+
+    // His news under the old name, sent before the rename reached him, is his.
+    EXPECT_EQ(receive(*update(QStringLiteral("Ben"), QStringLiteral("Ben"), QStringLiteral("Ben"),
+                              QStringLiteral("1700000060"), QStringLiteral("Out"), QString(),
+                              QStringList{"In;Out;Lunch", "Cal", "1"})),
+              "");
+    EXPECT_EQ(entry(QStringLiteral("Ben")), nullptr);
+    EXPECT_EQ(data(QStringLiteral("Bert"), rosterKeys::status), "Out");
+    EXPECT_EQ(data(QStringLiteral("Bert"), rosterKeys::date), "1700000060");
+    EXPECT_EQ(data(QStringLiteral("Bert"), rosterKeys::choices), "In;Out;Lunch");
 }
 
 TEST_F(RosterUpdatesTest, AFailureWhileApplyingEndsThatHandlingOnly) {

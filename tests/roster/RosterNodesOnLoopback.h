@@ -2,6 +2,7 @@
 
 #include "messenger/TQexpirationQueue.h"
 #include "messenger/VKfHash.h"
+#include "messenger/messengerLayer.h"
 #include "net/TQencryptionStandard.h"
 #include "node/TQnetworkScanner.h"
 #include "node/scanListeningSide.h"
@@ -139,7 +140,7 @@ public:
 // stopped and started again keeps its folder, and its clock reads what the others' read.
 class RosterNodesOnLoopback {
 public:
-    RosterNodesOnLoopback() { TQdestination::registerCreator(*net.factory); }
+    RosterNodesOnLoopback() { net.restart(initializeMessengerLayer); }
     ~RosterNodesOnLoopback() { nodes.clear(); }
 
     RosterNode& start(const QString& name, int host) {

@@ -1,5 +1,6 @@
 #include "core/SerializableStuff.h"
 #include "core/aHash.h"
+#include "messenger/messengerLayer.h"
 #include "roster/HVstatus.h"
 #include "settings/myFactory.h"
 #include "tests/net/LoopbackNode.h"
@@ -20,7 +21,7 @@ using testing::eventually;
 class AdminOnLoopbackTest : public ::testing::Test {
 protected:
     AdminOnLoopbackTest() {
-        TQdestination::registerCreator(*net.factory);
+        net.restart(initializeMessengerLayer);
         HVstatus::registerCreator(*myFactory::registerFactory());
     }
     ~AdminOnLoopbackTest() override { SerializableStuff::resetSerializableFactories(); }

@@ -28,5 +28,22 @@ TEST(rosterData, DatesAreDigitsAndCompareAsTexts) {
     }
 }
 
+TEST(rosterData, AChangeMadeHereIsDatedLaterThanTheLast) {
+    struct Case {
+        qint64 now;
+        const char* last;
+        const char* date;
+    };
+    const Case cases[] = {
+        {1765970005, "1765970000", "1765970005"}, // the clock is ahead: now
+        {1765970000, "1765970000", "1765970001"}, // a second change within the same second
+        {1765970000, "1765970003", "1765970004"}, // a peer's clock ran ahead
+        {1765970000, "", "1765970000"},           {1765970000, "not a date", "1765970000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(nextRosterDate(c.now, c.last), c.date) << c.now << " after " << c.last;
+    }
+}
+
 } // namespace
 } // namespace pax

@@ -22,6 +22,7 @@
 #include "roster/HVstatus.h"
 #include "roster/HVstatusList.h"
 #include "settings/IPscanRange.h"
+#include "settings/TextAttributes.h"
 #include "settings/VKnetworking.h"
 #include "settings/VKprefs.h"
 #include "settings/myFactory.h"
@@ -70,6 +71,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -246,10 +248,16 @@ void addStatusEntries(QMenu& menu, bool withKeys) {
                    withKeys ? QKeySequence(Qt::CTRL | Qt::Key_T) : QKeySequence());
 }
 
+// The roster list in the factory style, as the program applies it at start.
+void factoryStyle(windowMain& window) {
+    window.setUserListTextAttributes(std::make_shared<TextAttributes>());
+}
+
 // The main window with its status button and area filled as the program fills them.
 std::unique_ptr<windowMain> mainWindowWithStatus(const std::shared_ptr<preferences>& states,
                                                  TQdestinationList& directory) {
     auto window = std::make_unique<windowMain>(states, &directory);
+    factoryStyle(*window);
     statusButton& button = *window->status_bvl();
     for (const QString& choice : kSampleChoices) {
         button.AddRow(choice);
@@ -290,7 +298,8 @@ std::unique_ptr<QWidget> mainWindowOfTwenty(const std::shared_ptr<preferences>& 
     window->setUseStatusColoring(statusColouring);
     window->status_bvl()->setCaption(QStringLiteral("In"));
     window->setScanning(false);
-    window->resize(450, 420);
+    factoryStyle(*window);
+    window->resize(window->width(), 420);
     return window;
 }
 
@@ -373,6 +382,49 @@ std::unique_ptr<QWidget> openStatusMenu() {
     auto menu = std::make_unique<QMenu>(QStringLiteral("Status"));
     addStatusEntries(*menu, true);
     return menu;
+}
+
+// A desktop panel with the program's tray icon, plain and asking for attention, at the sizes
+// panels use, and the icon's menu open below it.
+std::unique_ptr<QWidget> trayIconOnPanel() {
+    auto frame = std::make_unique<QWidget>();
+    frame->setWindowTitle(QStringLiteral("Tray icon"));
+    frame->setStyleSheet(QStringLiteral("background: #f0f0f0"));
+    auto* layout = new QVBoxLayout(frame.get());
+    const QString root = QStringLiteral(PAXTELL_SOURCE_DIR "/resources");
+    for (const int size : {16, 22, 24, 32}) {
+        auto* panel = new QLabel(frame.get());
+        QPixmap strip(260, size + 8);
+        strip.fill(QColor(0x30, 0x30, 0x36));
+        QPainter painter(&strip);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(8, 0, 100, size + 8), Qt::AlignVCenter,
+                         QStringLiteral("%1 px").arg(size));
+        const QImage icon = bundleResources::programIcon(root);
+        const QImage marked = bundleResources::markedForAttention(icon);
+        painter.drawImage(150, 4,
+                          icon.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        painter.drawImage(162 + size, 4,
+                          marked.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        painter.end();
+        panel->setPixmap(strip);
+        layout->addWidget(panel);
+    }
+    auto* menu = new QMenu(frame.get());
+    menu->addAction(QStringLiteral("Show Paxtell"));
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Main Window"));
+    menu->addAction(QStringLiteral("Log Window"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    menu->addSeparator();
+    addStatusEntries(*menu->addMenu(QStringLiteral("Status")), true);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Quit"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    menu->ensurePolished();
+    menu->resize(menu->sizeHint());
+    auto* open = new QLabel(frame.get());
+    open->setPixmap(menu->grab());
+    layout->addWidget(open);
+    return frame;
 }
 
 std::shared_ptr<const QImage> sourceLogoSmall() {
@@ -802,6 +854,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("windowMain"),
          [&] {
              auto window = std::make_unique<windowMain>(states, sample.directory.get());
+             factoryStyle(*window);
              window->setScanning(true);
              return window;
          }},
@@ -816,6 +869,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("WindowUsers"),
          [&] { return usersSheetOnMainWindow(states, *usersSample.directory, usersContext); }},
         {QStringLiteral("StatusMenu"), openStatusMenu},
+        {QStringLiteral("trayIcon"), trayIconOnPanel},
         {QStringLiteral("windowMainFileMenu"),
          [&] { return mainWindowWithFileMenu(states, *sample.directory); }},
         {QStringLiteral("windowMainWindowMenu"),

@@ -1,6 +1,8 @@
+#include "platform/desktopEntry.h"
 #include "platform/xdgAutostartItems.h"
 #include "settings/startupItemsUtils.h"
 
+#include "tests/support/FaultInjectingFiles.h"
 #include "tests/support/RecordingReportHost.h"
 
 #include <QFile>
@@ -25,13 +27,20 @@ protected:
     QString folder() const { return m_dir.path() + QStringLiteral("/config/autostart"); }
 };
 
-TEST_F(AutostartEntry, AddWritesAnEntryThatStartsOnlyTheProgram) {
-    xdgAutostartItems items(folder());
+TEST_F(AutostartEntry, AddWritesAnEntryThatStartsOnlyTheProgramMarkedAsAtLogin) {
+    auto files = std::make_shared<FaultInjectingFiles>();
+    xdgAutostartItems items(folder(), files);
     ASSERT_TRUE(items.addFile(QStringLiteral("/opt/paxtell/bin/paxtell")));
-    EXPECT_EQ(contents(items.entryPath()), "[Desktop Entry]\nType=Application\nName=Paxtell\n"
-                                           "Exec=\"/opt/paxtell/bin/paxtell\"\nTerminal=false\n");
+    EXPECT_EQ(contents(items.entryPath()),
+              "[Desktop Entry]\nType=Application\nName=Paxtell\n"
+              "Exec=\"/opt/paxtell/bin/paxtell\" --at-login\nTerminal=false\n");
     EXPECT_EQ(QFileInfo(items.entryPath()).permissions() & 0x0777, 0x0600);
     EXPECT_EQ(QFileInfo(folder()).permissions() & 0x0777, 0x0700);
+
+    EXPECT_TRUE(items.addFile(QStringLiteral("/opt/paxtell/bin/paxtell")));
+    EXPECT_EQ(files->writes, 1) << "an entry that is current is not written again";
+    ASSERT_TRUE(items.addFile(QStringLiteral("/opt/moved/paxtell")));
+    EXPECT_TRUE(contents(items.entryPath()).contains("Exec=\"/opt/moved/paxtell\" --at-login\n"));
 }
 
 TEST_F(AutostartEntry, PathsAreQuotedAsTheEntryFormatRequires) {
@@ -47,7 +56,11 @@ TEST_F(AutostartEntry, PathsAreQuotedAsTheEntryFormatRequires) {
         {"/tmp/x;rm -rf ~ &", R"("/tmp/x;rm -rf ~ &")"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(xdgAutostartItems::execValue(QString::fromUtf8(c.path)), c.exec) << c.path;
+        EXPECT_EQ(desktopEntry::execValue(QString::fromUtf8(c.path)), c.exec) << c.path;
+    }
+    EXPECT_EQ(desktopEntry::execValue("/p/paxtell", {"--at-login"}), R"("/p/paxtell" --at-login)");
+    for (const char* argument : {"", "a b", "--x=$y", "%u", "\"q\""}) {
+        EXPECT_EQ(desktopEntry::execValue("/p/paxtell", {argument}), "") << argument;
     }
 }
 
@@ -64,8 +77,18 @@ TEST_F(AutostartEntry, RemoveTakesOutOnlyTheEntryOfThatProgram) {
     EXPECT_FALSE(items.removeFile(QStringLiteral("/opt/paxtell/bin/paxtell")));
 
     ASSERT_TRUE(items.addFile(QStringLiteral("/opt/paxtell/bin/paxtell")));
-    EXPECT_FALSE(items.removeFile(QStringLiteral("/opt/old/Paxtell.app")));
+    for (const char* other : {"/opt/old/Paxtell.app", "/opt/paxtell/bin/pax", "/opt/paxtell"}) {
+        EXPECT_FALSE(items.removeFile(QString::fromUtf8(other))) << other;
+    }
     EXPECT_TRUE(QFile::exists(items.entryPath()));
+    EXPECT_TRUE(items.removeFile(QStringLiteral("/opt/paxtell/bin/paxtell")));
+    EXPECT_FALSE(QFile::exists(items.entryPath()));
+
+    // As earlier versions wrote it: the program alone.
+    QFile old(items.entryPath());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("[Desktop Entry]\nType=Application\nExec=\"/opt/paxtell/bin/paxtell\"\n");
+    old.close();
     EXPECT_TRUE(items.removeFile(QStringLiteral("/opt/paxtell/bin/paxtell")));
     EXPECT_FALSE(QFile::exists(items.entryPath()));
 }

@@ -92,7 +92,7 @@ protected:
 TEST_F(SettingsFiles, AFirstRunWritesTheMainSettingsWithEveryDefault) {
     const VKprefs prefs(data());
     const QString file = QDir(data()).filePath("Preferences/preferences");
-    EXPECT_EQ(prefs.len(), 19);
+    EXPECT_EQ(prefs.len(), 20);
     EXPECT_EQ(fileBytes(file),
               settingsText({
                   {"styleMainWindow", R"(oTextAttributes.sGeneva\ni11\ni0\ni0\ni0\nbf\nbf\nbf\n)"
@@ -118,6 +118,7 @@ TEST_F(SettingsFiles, AFirstRunWritesTheMainSettingsWithEveryDefault) {
                   {"sendSoundActive", "bt"},
                   {"sendSound", "sVornik Zoom"},
                   {"sendSoundVolume", "i75"},
+                  {"webSite", "s"},
               }));
     EXPECT_EQ(modeOf(file), 0600u);
     EXPECT_EQ(modeOf(QDir(data()).filePath("Preferences")), 0700u);

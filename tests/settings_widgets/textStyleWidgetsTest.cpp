@@ -1,6 +1,9 @@
 #include "settings/widgets/textStyleWidgets.h"
 #include "settings/widgets/TextEditField.h"
+#include "settings/widgets/fontAttributes.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -72,7 +75,7 @@ TEST_F(TextEditStyles, TheWholeFieldTakesEveryAttribute) {
     for (int position : {0, 12}) {
         const QTextCharFormat format = formatAt(position);
         EXPECT_EQ(format.font().family(), "Monaco");
-        EXPECT_EQ(format.fontPointSize(), 14.0);
+        EXPECT_EQ(format.font().pixelSize(), 14) << "a 72-dpi point is a pixel";
         EXPECT_EQ(format.foreground().color(), QColor(255, 0, 0));
         EXPECT_TRUE(format.fontUnderline());
         EXPECT_EQ(format.fontWeight(), QFont::Bold);
@@ -156,24 +159,40 @@ TEST_F(TextEditStyles, ReplaceAndAddressStylesWorkOnTheControl) {
 TEST(ListBoxStyle, TakesTheFontButNeverTheColour) {
     QListWidget list;
     const QColor before = list.palette().color(QPalette::Text);
-    const TextAttributes style = loudStyle();
+    TextAttributes style = loudStyle();
+    style.font = QFontDatabase::families().constFirst(); // one this machine has
     textStyleWidgets::setListBoxStyle(style, list);
-    EXPECT_EQ(list.font().family(), "Monaco");
-    EXPECT_EQ(list.font().pointSizeF(), 14.0);
+    EXPECT_EQ(list.font().family(), style.font);
+    EXPECT_EQ(list.font().pixelSize(), 14) << "a 72-dpi point is a pixel";
+    EXPECT_EQ(QFontInfo(list.font()).pixelSize(), 14);
     EXPECT_TRUE(list.font().bold() && list.font().underline() && !list.font().italic());
     EXPECT_EQ(list.palette().color(QPalette::Text), before);
 }
 
+// The factory style names a font this machine lacks: the desktop's general font draws it, and
+// the name of the font in use says which.
+TEST(ListBoxStyle, AFontThatIsNotInstalledIsDrawnInTheGeneralFont) {
+    ASSERT_FALSE(QFontDatabase::hasFamily(QStringLiteral("Geneva")));
+    QListWidget list;
+    textStyleWidgets::setListBoxStyle(TextAttributes(), list);
+    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    EXPECT_EQ(list.font().family(), general.family());
+    EXPECT_EQ(list.font().pixelSize(), 11);
+    EXPECT_EQ(fontAttributes::familyInUse(QStringLiteral("Geneva")), QFontInfo(general).family());
+    EXPECT_TRUE(QFontDatabase::hasFamily(fontAttributes::familyInUse(QStringLiteral("Geneva"))));
+}
+
 TEST(ListBoxStyle, DrawsAnOversizedStyleAtTheLargestSizeAndIgnoresNoSize) {
     QListWidget list;
-    const double before = list.font().pointSizeF();
+    const QFont before = list.font();
     TextAttributes style = loudStyle();
     style.size = 0;
     textStyleWidgets::setListBoxStyle(style, list);
-    EXPECT_EQ(list.font().pointSizeF(), before);
+    EXPECT_EQ(list.font().pixelSize(), before.pixelSize());
+    EXPECT_EQ(list.font().pointSizeF(), before.pointSizeF());
     style.size = 2147483647;
     textStyleWidgets::setListBoxStyle(style, list);
-    EXPECT_EQ(list.font().pointSizeF(), 400.0);
+    EXPECT_EQ(list.font().pixelSize(), 400);
 }
 
 TEST(GraphicsStyle, SetsTheFontAndThePenColourKeepingThePen) {
@@ -184,7 +203,7 @@ TEST(GraphicsStyle, SetsTheFontAndThePenColourKeepingThePen) {
     style.fontFlags = TextAttributes::Toggle;
     textStyleWidgets::setGraphicsStyle(style, painter);
     EXPECT_NE(painter.font().family(), "Monaco") << "a toggle flag leaves the font alone";
-    EXPECT_EQ(painter.font().pointSizeF(), 14.0);
+    EXPECT_EQ(painter.font().pixelSize(), 14);
     EXPECT_EQ(painter.pen().color(), QColor(255, 0, 0));
     EXPECT_EQ(painter.pen().width(), 3);
 }

@@ -1,5 +1,7 @@
 #include "storage/fHash.h"
 #include "storage/fileHash.h"
+#include "storage/storedHash.h"
+#include "tests/support/FaultInjectingFiles.h"
 #include "tests/support/FileSizeCap.h"
 #include "tests/support/fileBytes.h"
 
@@ -50,6 +52,22 @@ TEST_F(FullDiskTest, AKeyFileCutShortKeepsItsOldValue) {
     }
     EXPECT_EQ(store.get("m1"), Variant("short"));
     EXPECT_EQ(folderItems(path("messages")), QStringList{"m1"});
+}
+
+TEST_F(FullDiskTest, AFailedWriteIsToldAndTheCacheInFrontKeepsWhatTheDiskHolds) {
+    const auto disk = std::make_shared<FaultInjectingFiles>();
+    const auto store = std::make_shared<fHash>(path("envelopes"), "ttxt", "TEXT", disk);
+    QStringList told;
+    store->setFailureLog([&](const QString& text) { told.append(text); });
+    storedHash cached(store);
+    EXPECT_TRUE(cached.put("e1", "first"));
+
+    disk->fullAt = [](const QString&) { return true; };
+    EXPECT_FALSE(cached.put("e1", "second"));
+    EXPECT_EQ(cached.get("e1"), Variant("first")) << "not the value that never reached the disk";
+    EXPECT_FALSE(store->put("e2", "new"));
+    EXPECT_FALSE(store->defined("e2"));
+    EXPECT_EQ(told, QStringList({"could not write e1", "could not write e2"}));
 }
 
 } // namespace

@@ -8,10 +8,14 @@ namespace {
 
 class FaultInjectingWritableFile : public WritableFile {
 public:
-    FaultInjectingWritableFile(std::unique_ptr<WritableFile> inner, qint64& spaceLeft)
-        : m_inner(std::move(inner)), m_spaceLeft(spaceLeft) {}
+    FaultInjectingWritableFile(std::unique_ptr<WritableFile> inner, qint64& spaceLeft,
+                               std::function<bool()> full)
+        : m_inner(std::move(inner)), m_spaceLeft(spaceLeft), m_full(std::move(full)) {}
 
     bool append(const QByteArray& bytes) override {
+        if (m_full()) {
+            return false;
+        }
         if (m_spaceLeft < 0) {
             return m_inner->append(bytes);
         }
@@ -25,6 +29,7 @@ public:
 private:
     std::unique_ptr<WritableFile> m_inner;
     qint64& m_spaceLeft;
+    std::function<bool()> m_full;
 };
 
 class FaultInjectingReadableFile : public ReadableFile {
@@ -57,30 +62,31 @@ std::optional<QByteArray> FaultInjectingFiles::readFile(const QString& path) {
     return unreadable.contains(path) ? std::nullopt : m_inner->readFile(path);
 }
 
-bool FaultInjectingFiles::beginWrite(const QByteArray& bytes, bool sync) {
+bool FaultInjectingFiles::beginWrite(const QString& path, const QByteArray& bytes, bool sync) {
     ++writes;
     syncs += sync ? 1 : 0;
     if (duringWrite) {
         duringWrite(writes);
     }
     handed.append(bytes);
-    return writes != failingWrite && (spaceLeft < 0 || bytes.size() <= spaceLeft);
+    return writes != failingWrite && (spaceLeft < 0 || bytes.size() <= spaceLeft) &&
+           !(fullAt && fullAt(path));
 }
 
 bool FaultInjectingFiles::replaceFile(const QString& path, const QByteArray& bytes,
                                       const FileType& typeIfNew) {
-    return beginWrite(bytes, true) && m_inner->replaceFile(path, bytes, typeIfNew);
+    return beginWrite(path, bytes, true) && m_inner->replaceFile(path, bytes, typeIfNew);
 }
 
 bool FaultInjectingFiles::replaceFileUnsynced(const QString& path, const QByteArray& bytes,
                                               const FileType& typeIfNew) {
-    return beginWrite(bytes, false) && m_inner->replaceFileUnsynced(path, bytes, typeIfNew);
+    return beginWrite(path, bytes, false) && m_inner->replaceFileUnsynced(path, bytes, typeIfNew);
 }
 
 std::optional<qint64> FaultInjectingFiles::appendToFile(const QString& path,
                                                         const QByteArray& bytes, bool sync) {
     ++appends;
-    if (!beginWrite(bytes, sync)) {
+    if (!beginWrite(path, bytes, sync)) {
         return std::nullopt;
     }
     const std::optional<qint64> before = m_inner->appendToFile(path, bytes, sync);
@@ -92,7 +98,8 @@ std::optional<qint64> FaultInjectingFiles::appendToFile(const QString& path,
 
 std::unique_ptr<WritableFile> FaultInjectingFiles::createFile(const QString& path) {
     std::unique_ptr<WritableFile> file = m_inner->createFile(path);
-    return file ? std::make_unique<FaultInjectingWritableFile>(std::move(file), spaceLeft)
+    const auto full = [this, path] { return fullAt && fullAt(path); };
+    return file ? std::make_unique<FaultInjectingWritableFile>(std::move(file), spaceLeft, full)
                 : nullptr;
 }
 

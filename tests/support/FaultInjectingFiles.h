@@ -53,10 +53,13 @@ public:
     // The room left on the disk: appends use it up, and the one that does not fit writes what
     // fits and fails; a replace that does not fit fails. Negative: no end.
     qint64 spaceLeft = -1;
+    // Writes (replaces and appends) to the paths it answers true for fail as on a full disk,
+    // writing nothing; empty: none do.
+    std::function<bool(const QString& path)> fullAt;
 
 private:
     // Counts the write; false when it is to fail.
-    bool beginWrite(const QByteArray& bytes, bool sync);
+    bool beginWrite(const QString& path, const QByteArray& bytes, bool sync);
 
     std::shared_ptr<Files> m_inner;
 };

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/AbortingReportHost.h"
+#include "tests/support/ProcessStateReset.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     pax::testing::AbortingReportHost::install();
+    pax::testing::ProcessStateReset::install();
     return RUN_ALL_TESTS();
 }

@@ -218,10 +218,8 @@ TEST_F(RosterListTest, RowsCarryStatusNotesDateAndTheirTags) {
     EXPECT_EQ(listCells::text(box, 0, 3), DestStatusStuff::lastUpdatedText("86400"));
     EXPECT_EQ(listCells::tag(box, 1, 3).toString(), "x");
     EXPECT_EQ(listCells::tag(box, 2, 3).toString(), "");
-    const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0).toLocalTime();
-    EXPECT_EQ(listCells::text(box, 2, 3),
-              QLocale::system().toString(epoch.date(), QLocale::ShortFormat) + u' ' +
-                  QLocale::system().toString(epoch.time(), QLocale::ShortFormat));
+    EXPECT_EQ(listCells::text(box, 1, 3), "") << "a date that is no number is unknown";
+    EXPECT_EQ(listCells::text(box, 2, 3), "") << "no date known: an empty cell";
 
     statuses.set("_", Variant(QStringLiteral("In")));
     directory->changeData("Ann Smith", "+t", "Gone", QString());

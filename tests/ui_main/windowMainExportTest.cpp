@@ -1,4 +1,5 @@
 #include "roster/rosterData.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/ui_main/MainWindowsFixture.h"
 #include "tests/ui_main/RecordingMainContext.h"
 #include "ui/main/lbKnownCell.h"
@@ -6,6 +7,7 @@
 #include "ui/main/windowMain.h"
 #include "ui/main/windowMainContext.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 
@@ -86,12 +88,27 @@ TEST_F(WindowMainExport, AnEmptyRosterGivesTheHeadingAloneAndCancelWritesNothing
     EXPECT_FALSE(QFile::exists(chosen));
 }
 
-TEST_F(WindowMainExport, ProposesANameWithTheDateAndNoSlash) {
-    window->doExport();
-    const QString name = QFileInfo(proposed).fileName();
-    EXPECT_TRUE(name.startsWith("Paxtell Export ")) << qPrintable(proposed);
-    EXPECT_FALSE(name.contains('/'));
-    EXPECT_GT(name.size(), QStringLiteral("Paxtell Export ").size());
+// In the documents folder when the user has one, else in the home folder; never in the folder
+// the program was started from.
+TEST_F(WindowMainExport, ProposesATextFileWithTheDateInTheDocumentsFolderElseHome) {
+    const QString home = path("home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ScopedEnvironment environment;
+    environment.set("HOME", home.toLocal8Bit());
+    environment.set("XDG_CONFIG_HOME", path("config").toLocal8Bit());
+    const QString documents = QDir(home).filePath("Documents");
+    for (const bool hasDocuments : {false, true}) {
+        SCOPED_TRACE(hasDocuments);
+        if (hasDocuments) {
+            ASSERT_TRUE(QDir().mkpath(documents));
+        }
+        window->doExport();
+        const QFileInfo file(proposed);
+        EXPECT_EQ(file.absolutePath(), hasDocuments ? documents : home);
+        EXPECT_TRUE(file.fileName().startsWith("Paxtell Export ")) << qPrintable(proposed);
+        EXPECT_TRUE(file.fileName().endsWith(".txt")) << qPrintable(proposed);
+        EXPECT_GT(file.fileName().size(), QStringLiteral("Paxtell Export .txt").size());
+    }
 }
 
 TEST_F(WindowMainExport, AFailedWriteSaysSoAndLeavesNoFile) {

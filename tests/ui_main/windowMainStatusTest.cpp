@@ -61,6 +61,8 @@ TEST_F(WindowMainStatus, SendStatusDatesTheStatusSetsTheNoteOnlyWhenAskedAndRefr
     window->sendStatus("Oli", "In", "back", true);
     EXPECT_EQ(own(rosterKeys::notes), "back");
     EXPECT_EQ(own(rosterKeys::status), "In");
+    EXPECT_EQ(own(rosterKeys::date), rosterDateText(clock.utcSeconds() + 1))
+        << "a second change within the same second is still the later one";
 }
 
 TEST_F(WindowMainStatus, TheButtonAndTheAreaReportTheirUse) {

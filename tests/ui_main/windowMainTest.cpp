@@ -15,6 +15,7 @@
 #include "ui/main/windowMainState.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -121,12 +122,13 @@ TEST_F(WindowMainTest, HasItsLayoutAndListsEveryUserWithHisRosterData) {
     }
     EXPECT_EQ(headings, QStringList({"Status", "Name", "Notes", "Date"}));
     EXPECT_EQ(window->usersLayout().headingIndex(), -1) << "no sort column";
-    EXPECT_EQ(window->usersLayout().columnWidths(), "55,70,*,120");
+    EXPECT_EQ(window->usersLayout().columnWidths().section(',', 2, 2), "*") << "Notes: the rest";
 
     const QStringList shown = rows(*window);
     ASSERT_EQ(shown.size(), 3);
     EXPECT_TRUE(shown[0].startsWith("Out|Ann|at lunch|")) << qPrintable(shown[0]);
     EXPECT_FALSE(shown[0].endsWith('|')) << "the date is shown";
+    EXPECT_EQ(shown[1], "|ben||") << "no date known: an empty cell";
     EXPECT_EQ(names(*window), QStringList({"Ann", "ben", "Cal"})) << "sorted without letter case";
     EXPECT_EQ(window->status_txt()->text(), "3 users (2 online)");
     EXPECT_EQ(window->status_txt()->textFormat(), Qt::PlainText);
@@ -185,6 +187,16 @@ TEST_F(WindowMainTest, StripesAndTextColoursFollowTheSettingsAndRepaintAtOnce) {
     ben = coloursOfRow(*window, 1);
     EXPECT_TRUE(ann.contains(0x0000FF) && !ann.contains(0x800080)) << "the status's colour";
     EXPECT_TRUE(ben.contains(0x000000) && !ben.contains(green)) << "no choice: black";
+
+    // A selected row is drawn in the desktop's selection colours, whatever its own.
+    QPalette palette = window->users()->palette();
+    palette.setColor(QPalette::Highlight, QColor(0x101060));
+    palette.setColor(QPalette::HighlightedText, QColor(0xFFFF00));
+    window->users()->setPalette(palette);
+    window->users()->selectRow(0);
+    ann = coloursOfRow(*window, 0);
+    EXPECT_TRUE(ann.contains(0xFFFF00) && ann.contains(0x101060));
+    EXPECT_FALSE(ann.contains(0x0000FF)) << "not the status colour on the selection";
 }
 
 TEST(rosterRowColoursTest, StripesAndTextColoursByTheRules) {
@@ -232,6 +244,99 @@ TEST_F(WindowMainTest, TheDateColumnSortsByTheStoredDateOthersByText) {
     EXPECT_EQ(names(*window), QStringList({"Ben", "Cal", "Dan", "Ann"}));
     window->users()->sortByColumn(windowMain::kColumnName, Qt::DescendingOrder);
     EXPECT_EQ(names(*window), QStringList({"Dan", "Cal", "Ben", "Ann"}));
+}
+
+// Ann's row as a user would have it: the longest default status, a long name, a late date.
+class WindowMainColumns : public WindowMainTest {
+protected:
+    WindowMainColumns() {
+        see(kName, "127.0.0.3");
+        const qint64 late = QDateTime(QDate(2026, 12, 28), QTime(23, 58)).toSecsSinceEpoch();
+        setRoster(kName, "Vacation", "Back on Friday", QString::number(late));
+    }
+    static int column(windowMain& window, int index) {
+        return window.users()->horizontalHeader()->sectionSize(index);
+    }
+    // Every column holds its heading whole (the header's own measure, sort mark included),
+    // and each fixed column the row's text; the Date column ends inside the list.
+    static void expectEveryColumnFits(windowMain& window) {
+        QHeaderView& header = *window.users()->horizontalHeader();
+        for (int index = 0; index < 4; ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_GE(column(window, index), header.sectionSizeHint(index));
+            const QString text = listCells::text(*window.users(), 0, index);
+            if (index != windowMain::kColumnNotes) {
+                EXPECT_GE(column(window, index), window.cellWidth(index, text))
+                    << text.toStdString();
+            }
+        }
+        EXPECT_LE(header.sectionViewportPosition(windowMain::kColumnDate) +
+                      column(window, windowMain::kColumnDate),
+                  window.users()->viewport()->width())
+            << "all four columns are in the window";
+    }
+    static inline const QString kName = QStringLiteral("Christabel Hallek");
+};
+
+TEST_F(WindowMainColumns, EveryColumnFitsItsHeadingAndAValueAtTheFactoryStyle) {
+    const auto window = make();
+    window->show();
+    window->setUserListTextAttributes(std::make_shared<TextAttributes>()); // the factory style
+    expectEveryColumnFits(*window);
+    EXPECT_EQ(window->users()->font().pixelSize(), 11);
+
+    // Wider: the notes take the room; narrower: they give it back, the others keep theirs.
+    const QString widths = window->usersLayout().columnWidths();
+    const int notes = column(*window, windowMain::kColumnNotes);
+    window->resize(window->width() + 100, window->height());
+    EXPECT_EQ(column(*window, windowMain::kColumnNotes), notes + 100);
+    EXPECT_EQ(window->usersLayout().columnWidths(), widths);
+
+    // A larger style measures the columns and the window again.
+    window->setUserListTextAttributes(std::make_shared<TextAttributes>(QString(), 18));
+    expectEveryColumnFits(*window);
+}
+
+// Once the user has sized a column it keeps his width through a change of style, and no column
+// narrows past its heading.
+TEST_F(WindowMainColumns, AColumnTheUserSizedKeepsItsWidthButNeverHidesItsHeading) {
+    const auto window = make();
+    window->show();
+    QHeaderView& header = *window->users()->horizontalHeader();
+    header.resizeSection(windowMain::kColumnName, 200);
+    window->setUserListTextAttributes(std::make_shared<TextAttributes>(QString(), 18));
+    EXPECT_EQ(column(*window, windowMain::kColumnName), 200);
+    for (int index = 0; index < 4; ++index) {
+        EXPECT_GE(column(*window, index), header.sectionSizeHint(index)) << index;
+        EXPECT_GE(header.minimumSectionSize(),
+                  QFontMetrics(header.font())
+                      .horizontalAdvance(window->users()->horizontalHeaderItem(index)->text()))
+            << "the user cannot drag it narrower";
+    }
+}
+
+// Widths that earlier versions stored before anyone sized a column were measured for another
+// screen: they are measured again. Widths of the user's own come back as he left them.
+TEST_F(WindowMainColumns, OnlyTheEarlierFactoryWidthsAreMeasuredAgain) {
+    for (const QString& stored : {QStringLiteral("55,70,*,120"), QStringLiteral("80,150,*,170")}) {
+        SCOPED_TRACE(stored.toStdString());
+        auto state = std::make_shared<windowMainState>();
+        state->columnWidths = stored;
+        state->top = 100;
+        state->left = 100;
+        state->width = 460;
+        state->height = 220;
+        state->visible = true;
+        states->set_("kelvane", state);
+        states->save();
+        const auto window = make();
+        window->setUserListTextAttributes(std::make_shared<TextAttributes>());
+        if (stored.startsWith("55")) {
+            expectEveryColumnFits(*window);
+        } else {
+            EXPECT_EQ(window->usersLayout().columnWidths(), stored);
+        }
+    }
 }
 
 TEST_F(WindowMainTest, ListWidthsAndSortComeBackWithTheWindow) {

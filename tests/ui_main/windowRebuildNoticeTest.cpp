@@ -4,14 +4,18 @@
 #include "platform/Files.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace pax::testing {
 namespace {
@@ -40,16 +44,53 @@ TEST(WindowRebuildNoticeTest, ShowsTheNoticeTurnsTheWheelOnceARefreshAndCloses) 
               "Rebuilding your \nVornik messages....");
     ASSERT_EQ(window->findChild<progressWheel*>("ProgressWheel1"), window->wheel());
 
-    // Once on screen, every refresh draws at once.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     PaintCounter counter(*window->wheel());
     for (int file = 1; file <= 3; ++file) {
         notice.ProgressWheelRefresh();
         EXPECT_EQ(window->wheel()->steps(), file);
-        EXPECT_EQ(counter.paints, file) << "drawn at once, without a turn of the event loop";
     }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }))
+        << "drawn at the event loop's next turn";
     notice.Close();
     EXPECT_FALSE(window->isVisible());
+}
+
+// The steps run between turns of the event loop: the notice is drawn while they run, and they
+// all run, in order, however long they take.
+TEST(WindowRebuildNoticeTest, TheStepsRunBetweenTurnsOfTheEventLoopUntilNoneRemain) {
+    windowRebuildNotice notice;
+    notice.Show();
+    windowRebuildWindow* window = notice.existing();
+    PaintCounter counter(*window->wheel());
+    int steps = 0;
+    int paintsSeenByALaterStep = 0;
+    QElapsedTimer clock;
+    clock.start();
+    notice.runSteps([&] {
+        ++steps;
+        notice.ProgressWheelRefresh();
+        QThread::msleep(2);
+        paintsSeenByALaterStep = counter.paints;
+        return clock.elapsed() < 300;
+    });
+    EXPECT_GT(steps, 10);
+    EXPECT_EQ(window->wheel()->steps(), steps);
+    EXPECT_GT(paintsSeenByALaterStep, 1) << "the wheel was drawn while the steps ran";
+}
+
+TEST(WindowRebuildNoticeTest, AFailingStepEndsTheRunAndReachesTheCaller) {
+    windowRebuildNotice notice;
+    notice.Show();
+    int steps = 0;
+    EXPECT_THROW(notice.runSteps([&]() -> bool {
+        if (++steps == 3) {
+            throw std::runtime_error("disk gone");
+        }
+        return true;
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(steps, 3);
 }
 
 TEST(WindowRebuildNoticeTest, AfterTheUsersCloseTheNextUseMakesANewVisibleWindow) {
@@ -66,7 +107,7 @@ TEST(WindowRebuildNoticeTest, AfterTheUsersCloseTheNextUseMakesANewVisibleWindow
 }
 
 // The rebuild visits a lonely envelope in its first pass and two unreadable messages in its
-// second, and has no turn of the event loop from start to end.
+// second.
 TEST(WindowRebuildNoticeTest, ARebuildShowsTheNoticeTurnsItOncePerFileAndClosesIt) {
     const struct {
         QStringList files;

@@ -121,6 +121,7 @@ TEST_F(SetStatusDialog, AUserWhoseListHoldsTheOwnNameGetsTheLockedForm) {
     set(name, rosterKeys::noProxy, "Oli");
     set(name, rosterKeys::status, "Out");
     set(name, rosterKeys::notes, "away\nall week");
+    directory->changeData(name, rosterKeys::date, "1000000000", QString());
     const Results got = run(name, [&](windowSetStatus& d) {
         EXPECT_FALSE(d.status_cb()->isVisible());
         EXPECT_TRUE(d.status_txt()->isVisible());
@@ -195,6 +196,32 @@ TEST_F(SetStatusDialog, TheBarNeverReachesAResult) {
             EXPECT_EQ(field->toPlainText(), "xy") << "a paste holding | is refused whole";
         }
         EXPECT_EQ(beeps.beeps, 5);
+        d.cancel_but()->click();
+    });
+}
+
+// Return in the status field presses Update, the default button; in a note it starts a line.
+TEST_F(SetStatusDialog, ReturnInTheStatusFieldConfirms) {
+    const Results got = run("Ben", [&](windowSetStatus& d) {
+        type(d.notesCanUpdate_txt(), "a");
+        QTest::keyClick(d.notesCanUpdate_txt(), Qt::Key_Return);
+        EXPECT_EQ(d.notesCanUpdate_txt()->toPlainText(), "a\n");
+        EXPECT_TRUE(d.isVisible());
+        d.status_cb()->lineEdit()->setFocus();
+        QTest::keyClicks(d.status_cb()->lineEdit(), "Away");
+        QTest::keyClick(d.status_cb()->lineEdit(), Qt::Key_Return);
+        if (d.isVisible()) {
+            d.cancel_but()->click();
+        }
+    });
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.status, "Away");
+}
+
+// A user who never set a status has no date to tell.
+TEST_F(SetStatusDialog, TheHeadingNamesAUserWithoutADateAlone) {
+    run("Ben", [&](windowSetStatus& d) {
+        EXPECT_EQ(d.name_txt()->text(), "Ben");
         d.cancel_but()->click();
     });
 }

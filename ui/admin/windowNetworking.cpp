@@ -1,6 +1,7 @@
 #include "ui/admin/windowNetworking.h"
 
 #include "controls/systemFont.h"
+#include "controls/windowKeys.h"
 #include "core/Variant.h"
 #include "core/list.h"
 #include "node/TQdestination.h"
@@ -12,10 +13,8 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 
 namespace pax {
 
@@ -129,14 +128,7 @@ void windowNetworking::connectControls() {
     connect(m_factory, &QPushButton::clicked, this, &windowNetworking::factory_but_Action);
     connect(m_cancel, &QPushButton::clicked, this, &windowNetworking::cancel_but_Action);
     connect(m_ok, &QPushButton::clicked, this, &windowNetworking::ok_but_Action);
-    // A plain window has no default or cancel button of its own: Return and Escape act as
-    // OK and Cancel.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, m_ok, &QPushButton::click);
-    }
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, m_cancel, &QPushButton::click);
+    pressButtonsOnKeys(*this, m_ok, m_cancel);
 }
 
 void windowNetworking::Event_Open() {

@@ -28,7 +28,11 @@ qint64 lastUpdatedSeconds(const QString& dateText) {
 }
 
 QString lastUpdatedText(const QString& dateText) {
-    const QDateTime moment = dateUtilities::localMoment(lastUpdatedSeconds(dateText));
+    const qint64 seconds = lastUpdatedSeconds(dateText);
+    return seconds == 0 ? QString() : momentText(dateUtilities::localMoment(seconds));
+}
+
+QString momentText(const QDateTime& moment) {
     return dateUtilities::shortDate(moment) + u' ' +
            QLocale::system().toString(moment.time(), QLocale::ShortFormat);
 }

@@ -128,6 +128,20 @@ void WindowLog::makeNewWindowState() {
     winStateWindow::makeNewWindowState();
     myState()->visible = false;
     hide();
+    m_placedByDesign = true;
+}
+
+// Recorded at once: a hidden window reports its move only when it is shown.
+void WindowLog::placeBeside(const QRect& neighbour) {
+    if (!m_placedByDesign || !myState()) {
+        return;
+    }
+    m_placedByDesign = false;
+    setGeometry(pax::placeBeside(screens(), size(), neighbour));
+    myState()->top = geometry().top();
+    myState()->left = geometry().left();
+    reportFailures(QStringLiteral("WindowLog.placeBeside"),
+                   [this] { m_context.winStates->save(); });
 }
 
 QString WindowLog::filePath() const {

@@ -46,6 +46,9 @@ public:
 
     // The Window menu's item: shows the window in front with its text as it is.
     void showLog();
+    // A window that had no stored place moves beside neighbour (another window's content area)
+    // and keeps that place; one with a stored place stays where it is.
+    void placeBeside(const QRect& neighbour);
     // At quit: the logger writes here no more, the file gets the tail of the text (a failure
     // stays silent), the state store records the visibility. Later calls do nothing; the close
     // box closes from then on.
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<LogField> m_field;
     bool m_inSetup = false;
     bool m_closedAtQuit = false;
+    bool m_placedByDesign = false;
 };
 
 } // namespace pax

@@ -15,10 +15,29 @@ constexpr int kInset = 2;
 
 } // namespace
 
+QPalette::ColorGroup cellColourGroup(const QStyleOptionViewItem& option) {
+    if (!(option.state & QStyle::State_Enabled)) {
+        return QPalette::Disabled;
+    }
+    return (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+}
+
+QColor cellTextColour(const QStyleOptionViewItem& option, const QColor& rowColour) {
+    if (!(option.state & QStyle::State_Selected)) {
+        return rowColour;
+    }
+    return option.palette.color(cellColourGroup(option), QPalette::HighlightedText);
+}
+
 rosterRowDelegate::rosterRowDelegate(const rosterRowColours& colours, int statusColumn,
                                      int nameColumn, QObject* parent)
     : QStyledItemDelegate(parent), m_colours(colours), m_statusColumn(statusColumn),
       m_nameColumn(nameColumn) {}
+
+// The text's inset and offset before it, and the same inset after it.
+int rosterRowDelegate::cellWidth(const QFont& font, int column, const QString& text) const {
+    return kInset + m_offsets.value(column) + QFontMetrics(font).horizontalAdvance(text) + kInset;
+}
 
 void rosterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
@@ -28,10 +47,11 @@ void rosterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->fillRect(QRect(cell.left(), cell.top(), cell.width(), rosterRowColours::stripeHeight),
                       rosterRowColours::stripe(index.row()));
     if (option.state & QStyle::State_Selected) {
-        painter->fillRect(cell, option.palette.brush(QPalette::Highlight));
+        painter->fillRect(cell, option.palette.brush(cellColourGroup(option), QPalette::Highlight));
     }
-    const QColor colour = m_colours.text(index.siblingAtColumn(m_statusColumn).data(Qt::UserRole),
-                                         index.siblingAtColumn(m_nameColumn).data(Qt::UserRole));
+    const QColor colour = cellTextColour(
+        option, m_colours.text(index.siblingAtColumn(m_statusColumn).data(Qt::UserRole),
+                               index.siblingAtColumn(m_nameColumn).data(Qt::UserRole)));
     const QFontMetrics metrics(option.font);
     // One line from the cell's left edge; centred in a row taller than the font.
     const int baseline =

@@ -8,6 +8,7 @@
 #include "settings/TextAttributes.h"
 #include "settings/widgets/textStyleWidgets.h"
 #include "storage/preferences.h"
+#include "ui/main/DestStatusStuff.h"
 #include "ui/main/designedPlace.h"
 #include "ui/main/lbKnownCell.h"
 #include "ui/main/listCells.h"
@@ -25,6 +26,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -35,7 +39,28 @@ namespace {
 const QString kToolsScanNetwork = QStringLiteral("ToolsScanNetwork");
 const QString kToolsAdminister = QStringLiteral("ToolsAdminister");
 const QString kToolsExport = QStringLiteral("ToolsExport");
-constexpr int kSmallText = 10; // pixels: the count line, the label, the list's first font
+constexpr int kSmallText = 10;           // pixels: the count line, the label, the list's first font
+constexpr QSize kDesignedSize(450, 200); // the least: wider when the columns need it
+// The widths that earlier versions stored before any user changed them: measured for another
+// screen, they cut the values short, so a state holding them gets the measured widths instead.
+const QString kEarlierFactoryWidths = QStringLiteral("55,70,*,120");
+
+// What a column must show whole besides its heading: the longest of the default status choices,
+// a typical full name, a late date and time (two-digit day, month and hour) in the user's short
+// form, and a short note.
+QString typicalValue(int column) {
+    switch (column) {
+    case windowMain::kColumnStatus:
+        return QStringLiteral("Vacation");
+    case windowMain::kColumnName:
+        return QStringLiteral("Elizabeth Whitehouse");
+    case windowMain::kColumnDate:
+        return DestStatusStuff::momentText(
+            QDateTime(QDate(2026, 12, 28), QTime(23, 58), Qt::LocalTime));
+    default:
+        return QStringLiteral("Back on Friday");
+    }
+}
 
 bool isItem(const QString& itemName, const QString& item) {
     return itemName.compare(item, Qt::CaseInsensitive) == 0;
@@ -59,9 +84,18 @@ windowMain::windowMain(std::shared_ptr<preferences> winStates, TQdestinationList
         setMinimumSize(400, 80);
         setMaximumSize(32000, 32000);
         buildControls();
-        setGeometry(designedPlace(this->screens(), QSize(450, 200)));
+        setGeometry(designedPlace(this->screens(), QSize(designedWidth(), kDesignedSize.height())));
         setDirectory(directory);
         initializeWinState(std::move(winStates), stateName);
+        const auto state = std::dynamic_pointer_cast<windowMainState>(myState());
+        if (state && state->columnWidths == kEarlierFactoryWidths) {
+            m_designedColumns = true;
+        }
+        if (m_designedColumns) {
+            fitColumnsToFont();
+        } else {
+            keepHeadingsWhole();
+        }
     });
 }
 
@@ -71,6 +105,7 @@ windowMain::~windowMain() {
 }
 
 void windowMain::makeNewWindowState() {
+    m_designedColumns = true;
     setMyState(std::make_shared<windowMainState>(static_cast<const mainStateWindow&>(*this)));
 }
 
@@ -133,8 +168,16 @@ void windowMain::buildList() {
     header.setSortIndicatorShown(true);
     header.setSortIndicator(-1, Qt::AscendingOrder);
     m_usersLayout = std::make_unique<tableListLayout>(*m_users);
-    m_usersLayout->setColumnWidths(QStringLiteral("55,70,*,120"));
+    m_usersLayout->setColumnWidths(QStringLiteral("0,0,*,0"));
+    fitColumnsToFont();
     m_users->setSortingEnabled(true);
+    // A column the user sizes keeps its width from then on; the Notes column only follows the
+    // window.
+    connect(&header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_fittingColumns && column != kColumnNotes) {
+            m_designedColumns = false;
+        }
+    });
 
     connect(m_users, &lbKnownCell::MouseOverCell, this,
             [this](int row, int column) { users_MouseOverCell(row, column); });
@@ -311,7 +354,72 @@ void windowMain::setUserListTextAttributes(std::shared_ptr<const TextAttributes>
     textStyleWidgets::setListBoxStyle(*m_myUserListTextAttributes, *m_users);
     // The rows follow the font: a taller one gets taller rows.
     m_users->verticalHeader()->setDefaultSectionSize(m_users->fontMetrics().height() + 6);
+    if (m_designedColumns) {
+        fitColumnsToFont();
+    } else {
+        keepHeadingsWhole();
+    }
     m_users->viewport()->update();
+}
+
+int windowMain::cellWidth(int column, const QString& text) const {
+    return m_delegate->cellWidth(m_users->font(), column, text);
+}
+
+// The heading as the header would draw it, sort mark included; the header's minimum is lifted
+// while it measures, since it bounds what it answers. Called while the columns are being fitted.
+int windowMain::headingWidth(int column) {
+    QHeaderView& header = *m_users->horizontalHeader();
+    const int minimum = header.minimumSectionSize();
+    header.setMinimumSectionSize(1);
+    const int width = header.sectionSizeHint(column);
+    header.setMinimumSectionSize(minimum);
+    return width;
+}
+
+// No column, the Notes column included, narrows past the widest heading.
+void windowMain::keepHeadingsWhole() {
+    const QScopedValueRollback<bool> fitting(m_fittingColumns, true);
+    int widest = 0;
+    for (int column = 0; column < m_users->columnCount(); ++column) {
+        widest = std::max(widest, headingWidth(column));
+    }
+    QHeaderView& header = *m_users->horizontalHeader();
+    header.setMinimumSectionSize(widest);
+    for (int column = 0; column < m_users->columnCount(); ++column) {
+        if (column != kColumnNotes && header.sectionSize(column) < widest) {
+            header.resizeSection(column, widest);
+        }
+    }
+}
+
+// Each column as wide as its heading or a typical value, whichever is wider; the Notes column
+// takes what the window has left. A window too narrow for them grows to show them all.
+void windowMain::fitColumnsToFont() {
+    keepHeadingsWhole();
+    const QScopedValueRollback<bool> fitting(m_fittingColumns, true);
+    QHeaderView& header = *m_users->horizontalHeader();
+    for (const int column : {kColumnStatus, kColumnName, kColumnDate}) {
+        header.resizeSection(
+            column, std::max(headingWidth(column), cellWidth(column, typicalValue(column))));
+    }
+    if (myState() && width() < designedWidth()) {
+        resize(designedWidth(), height());
+    }
+}
+
+// The fixed columns, the Notes column at its typical width and the room of the scroll bar.
+int windowMain::designedWidth() const {
+    const QHeaderView& header = *m_users->horizontalHeader();
+    // The header's minimum is the widest heading.
+    int total =
+        std::max(header.minimumSectionSize(), cellWidth(kColumnNotes, typicalValue(kColumnNotes)));
+    for (const int column : {kColumnStatus, kColumnName, kColumnDate}) {
+        total += header.sectionSize(column);
+    }
+    const int scrollBar = m_users->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                        m_users->verticalScrollBar());
+    return std::max(total + scrollBar + 2 * m_users->frameWidth(), kDesignedSize.width());
 }
 
 void windowMain::setOnLineUsersColor(const QColor& colour) {
@@ -401,8 +509,14 @@ void windowMain::hideApplication() {
     }
 }
 
+void windowMain::recordListLayout() {
+    if (const auto state = std::dynamic_pointer_cast<windowMainState>(myState())) {
+        state->setLayoutFromWindow(*this);
+    }
+}
+
 // The close box hides the program and keeps the window; only quitting closes it, and then the
-// list's layout is recorded (not saved: nothing is saved at quit).
+// window's state is recorded (not saved: the program saves the states once, earlier in its quit).
 void windowMain::closeEvent(QCloseEvent* event) {
     if (!quitting()) {
         event->ignore();

@@ -102,6 +102,11 @@ public:
     // Rows coloured by their status choice or by availability; the list is redrawn.
     void setUseStatusColoring(bool on);
     const rosterRowColours& rowColours() const { return m_colours; }
+    // How wide a cell of column must be to show text whole at the list's font.
+    int cellWidth(int column, const QString& text) const;
+    // Records the list's layout (widths, sort column and direction) into the window's state,
+    // without saving it: the program saves the states once at quit.
+    void recordListLayout();
 
     // The Set Status dialog for the selected row's user; nothing without a selection.
     void users_DoubleClick();
@@ -154,6 +159,10 @@ private:
     void buildControls();
     void buildList();
     QLayout* buildBottomLine();
+    void fitColumnsToFont();
+    void keepHeadingsWhole();
+    int headingWidth(int column);
+    int designedWidth() const;
     void makeController();
     void showOwnStatus();
     void hideApplication();
@@ -171,6 +180,9 @@ private:
     std::unique_ptr<tableListLayout> m_usersLayout;
     rosterRowColours m_colours;
     rosterRowDelegate* m_delegate = nullptr;
+    // The columns have the widths measured for the font, not widths a user or a state gave.
+    bool m_designedColumns = false;
+    bool m_fittingColumns = false;
     std::shared_ptr<const TextAttributes> m_myUserListTextAttributes;
     QLabel* m_statusText = nullptr;
     QLabel* m_scanning = nullptr;

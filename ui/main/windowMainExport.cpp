@@ -8,10 +8,13 @@
 #include "ui/main/windowMainContext.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace pax {
 
@@ -25,6 +28,16 @@ QString exportField(QString text) {
         text.replace(separator, u' ');
     }
     return text;
+}
+
+// The user's documents folder when there is one, else the home folder: never the folder the
+// program happened to be started from.
+QString exportFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) {
+        return documents;
+    }
+    return QDir::homePath();
 }
 
 QString firstLine(const QString& text) {
@@ -48,7 +61,8 @@ QStringList windowMain::exportLines() const {
     return lines;
 }
 
-// "Paxtell Export " and today's short date; a date written with "/" would name a folder.
+// "Paxtell Export " and today's short date; a date written with "/" would name a folder. The
+// dialog adds ".txt", the extension of a text file here.
 QString windowMain::proposedExportName() const {
     const QDate today = m_context
                             ? QDateTime::fromSecsSinceEpoch(m_context->clock().utcSeconds()).date()
@@ -62,10 +76,10 @@ QString windowMain::proposedExportName() const {
 // was chosen.
 void windowMain::doExport() {
     const QStringList lines = exportLines();
-    QFileDialog dialog(this, QStringLiteral("Export"));
+    QFileDialog dialog(this, QStringLiteral("Export"), exportFolder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(proposedExportName());
+    dialog.selectFile(proposedExportName() + QStringLiteral(".txt"));
     runModal(dialog, saveDialogSeam);
     if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;

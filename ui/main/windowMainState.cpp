@@ -81,11 +81,16 @@ void windowMainState::setStateFromWindow(const stateWindow& window) {
         return;
     }
     windowState::setStateFromWindow(window);
-    const auto* main = dynamic_cast<const mainStateWindow*>(&window);
-    if (main == nullptr) {
+    if (const auto* main = dynamic_cast<const mainStateWindow*>(&window)) {
+        setLayoutFromWindow(*main);
+    }
+}
+
+void windowMainState::setLayoutFromWindow(const mainStateWindow& window) {
+    if (initializingState) {
         return;
     }
-    const rosterListLayout& users = main->usersLayout();
+    const rosterListLayout& users = window.usersLayout();
     columnWidths = users.columnWidths();
     sortColumn = users.headingIndex();
     sortDirection = users.sortDirection(sortColumn >= 0 ? sortColumn : 0);

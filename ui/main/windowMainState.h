@@ -32,6 +32,8 @@ public:
     // Records nothing while a state is being applied. Without a sort column the direction is
     // column 0's.
     void setStateFromWindow(const stateWindow& window) override;
+    // Records the list's layout alone, leaving the geometry and visibility as they are.
+    void setLayoutFromWindow(const mainStateWindow& window);
 
     QString columnWidths;
     qint32 sortColumn = 0;

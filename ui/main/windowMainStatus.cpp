@@ -2,12 +2,8 @@
 
 #include "controls/beeper.h"
 #include "controls/modalRun.h"
-#include "core/Clock.h"
-#include "core/TextCompare.h"
-#include "core/stringUtilities.h"
 #include "node/TQdestinationList.h"
-#include "roster/PXTmessenger.h"
-#include "roster/rosterData.h"
+#include "roster/rosterStatusChange.h"
 #include "ui/main/windowMainContext.h"
 #include "ui/main/windowSetStatus.h"
 
@@ -30,29 +26,9 @@ void windowMain::sendStatus(const QString& name, const QString& status, const QS
     if (!m_context || !m_directory) {
         return;
     }
-    PXTmessenger* messenger = m_context->rosterMessenger();
-    // The rights are read again now: the user may have taken them back since a dialog opened,
-    // and his peers would refuse the change anyway.
-    const auto entry = m_directory->destination(name);
-    if (entry && !windowSetStatus::canUpdateOf(*entry, m_context->myname())) {
-        if (messenger) {
-            messenger->makeLogEntry(QStringLiteral("Not allowed to set the status of ") +
-                                        stringUtilities::escapeForLog(name),
-                                    3);
-        }
-        return;
-    }
-    const QString now = rosterDateText(m_context->clock().utcSeconds());
-    m_directory->changeData(name, rosterKeys::status, status, now);
-    if (setNotes) {
-        m_directory->changeData(name, rosterKeys::notes, notes, now);
-    }
-    if (messenger) {
-        messenger->addLogEntry(status, name);
-    }
-    destinationStatusRefresh(*m_directory, QString());
-    if (messenger) {
-        messenger->sendControlMailUpdateSettingByName(name);
+    if (changeStatusOf(*m_directory, m_context->rosterMessenger(), m_context->myname(),
+                       m_context->clock(), name, status, notes, setNotes)) {
+        destinationStatusRefresh(*m_directory, QString());
     }
 }
 

@@ -1,9 +1,14 @@
 #include "ui/main/windowRebuildNotice.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QtMath>
+
+#include <exception>
 
 namespace pax {
 
@@ -20,7 +25,7 @@ progressWheel::progressWheel(QWidget* parent) : QWidget(parent) {
 
 void progressWheel::advance() {
     ++m_steps;
-    repaint();
+    update();
 }
 
 // The lit spoke is dark and those behind it fade, so the wheel seems to turn clockwise.
@@ -91,6 +96,40 @@ void windowRebuildNotice::ProgressWheelRefresh() {
 
 void windowRebuildNotice::Close() {
     window().close();
+}
+
+// A step's failure stops the slices and leaves through the caller, as it would without the loop.
+void windowRebuildNotice::runSteps(const std::function<bool()>& step) {
+    QEventLoop loop;
+    QTimer slices;
+    slices.setInterval(0);
+    std::exception_ptr failure;
+    bool more = true;
+    QObject::connect(&slices, &QTimer::timeout, &loop, [&] {
+        QElapsedTimer slice;
+        slice.start();
+        try {
+            while (more && slice.elapsed() < sliceMilliseconds) {
+                more = step();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+            more = false;
+        }
+        if (!more) {
+            slices.stop();
+            loop.quit();
+        }
+    });
+    slices.start();
+    loop.exec(QEventLoop::ExcludeSocketNotifiers);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    // A loop ended from outside (an exit asked for before it ran) leaves the rest undone.
+    while (more) {
+        more = step();
+    }
 }
 
 } // namespace pax

@@ -11,7 +11,7 @@ namespace pax {
 class progressWheel : public QWidget {
 public:
     explicit progressWheel(QWidget* parent = nullptr);
-    // One step on, drawn at once: the rebuild gives the event loop no turn until it ends.
+    // One step on, drawn at the event loop's next turn.
     void advance();
     int steps() const { return m_steps; }
 
@@ -40,7 +40,9 @@ private:
 };
 
 // What the messenger drives while it rebuilds: each call reaches the window that exists, or a
-// new, visible one when there is none yet or the user closed the last.
+// new, visible one when there is none yet or the user closed the last. The rebuild runs in
+// slices between turns of a local event loop, so the notice is drawn and its wheel turns while
+// it runs; the loop leaves sockets alone, so no peer is heard before the stores are whole.
 class windowRebuildNotice : public windowRebuild {
 public:
     windowRebuildNotice() = default;
@@ -51,6 +53,10 @@ public:
     void Show() override;
     void ProgressWheelRefresh() override;
     void Close() override;
+    void runSteps(const std::function<bool()>& step) override;
+
+    // How long one slice of steps may hold the event loop.
+    static constexpr int sliceMilliseconds = 20;
 
     // The window that exists, or a new one (also when the last one was closed).
     windowRebuildWindow& window();

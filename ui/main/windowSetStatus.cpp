@@ -10,6 +10,7 @@
 #include "node/TQdestination.h"
 #include "node/TQdestinationList.h"
 #include "roster/rosterData.h"
+#include "roster/rosterStatusChange.h"
 #include "ui/main/DestStatusStuff.h"
 
 #include <QComboBox>
@@ -131,11 +132,7 @@ void windowSetStatus::buildControls(const QImage& lock) {
 }
 
 bool windowSetStatus::canUpdateOf(const TQdestination& entry, const QString& myname) {
-    if (textEquals(entry.name, myname)) {
-        return true;
-    }
-    const list noProxy = listUtilities::splitList(entry.getData(rosterKeys::noProxy), kSeparator);
-    return listUtilities::findInStringList(myname, noProxy) < 0;
+    return maySetStatusOf(entry, myname);
 }
 
 QString windowSetStatus::firstCharacters(const QString& text, qsizetype n) {
@@ -184,9 +181,12 @@ bool windowSetStatus::init(QWidget* parent, const QString& name, QString& status
 }
 
 void windowSetStatus::fill(const TQdestination& entry) {
-    // One pass: a name holding "%2" or "$2" keeps it.
-    m_name_txt->setText(QStringLiteral("%1: status updated on %2")
-                            .arg(entry.name, DestStatusStuff::getLastUpdatedDate(entry)));
+    // One pass: a name holding "%2" or "$2" keeps it. A user who never set a status has no date
+    // to tell.
+    const QString date = DestStatusStuff::getLastUpdatedDate(entry);
+    m_name_txt->setText(date.isEmpty()
+                            ? entry.name
+                            : QStringLiteral("%1: status updated on %2").arg(entry.name, date));
     if (m_canUpdate) {
         fillEditable(entry);
     } else {

@@ -1,6 +1,7 @@
 #include "ui/prefs/WindowPreferencesOrdered.h"
 
 #include "controls/beeper.h"
+#include "controls/windowKeys.h"
 #include "core/aHash.h"
 #include "core/list.h"
 #include "core/reportFailures.h"
@@ -60,7 +61,7 @@ void WindowPreferencesOrdered::buildControls() {
     down_but = button(QStringLiteral("Down"));
     factory_but = button(QStringLiteral("Factory Defaults"));
     OK_but->setDefault(true);
-    Cancel_but->setShortcut(QKeySequence(Qt::Key_Escape));
+    pressButtonsOnKeys(*this, OK_but, Cancel_but);
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { buttonEnabled(); });
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { edit(); });
     // No failure may cross the event loop: each button's action reports under its own name.

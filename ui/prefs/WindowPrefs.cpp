@@ -1,6 +1,7 @@
 #include "ui/prefs/WindowPrefs.h"
 
 #include "controls/systemFont.h"
+#include "controls/windowKeys.h"
 #include "core/Timer.h"
 #include "core/hashStuff.h"
 #include "core/list.h"
@@ -14,7 +15,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
@@ -90,13 +90,6 @@ void WindowPrefs::buildWindowControls() {
     cancel_but->setGeometry(290, 391, 69, 20);
     factory_but = new QPushButton(kCaption, this);
     factory_but->setGeometry(20, 391, 150, 20);
-    // Not a dialog: Return and Escape reach the default and cancel buttons through shortcuts.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
-                [this] { ok_but_Action(); });
-    }
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-            [this] { cancel_but_Action(); });
 
     // The style selector lies outside the tab panel.
     QComboBox* styleSelect = m_appearance->textStyleSelect_pop();
@@ -116,6 +109,7 @@ void WindowPrefs::connectHandlers() {
     connect(ok_but, &QPushButton::clicked, this, [this] { ok_but_Action(); });
     connect(cancel_but, &QPushButton::clicked, this, [this] { cancel_but_Action(); });
     connect(factory_but, &QPushButton::clicked, this, [this] { factory_but_Action(); });
+    pressButtonsOnKeys(*this, ok_but, cancel_but);
     connect(notification_pop, &QComboBox::currentIndexChanged, this,
             [this] { notification_pop_Change(); });
     connect(icon_chk, &QCheckBox::toggled, this, [this] { icon_chk_Action(); });

@@ -1,5 +1,7 @@
 #include "ui/prefs/orderedListTable.h"
 
+#include "ui/main/rosterRowDelegate.h"
+
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QPainter>
@@ -17,7 +19,8 @@ public:
     Variant tag;
 };
 
-// Draws each cell's text as plain text in the pen that the list's hook leaves.
+// Draws each cell's text as plain text in the pen that the list's hook leaves (a selected row in
+// the highlighted text colour).
 class cellTextDelegate : public QStyledItemDelegate {
 public:
     explicit cellTextDelegate(orderedListTable& list) : QStyledItemDelegate(&list), m_list(list) {}
@@ -38,6 +41,8 @@ public:
         const bool drawn =
             m_list.cellTextPaint && m_list.cellTextPaint(*painter, index.row(), index.column());
         if (!drawn) {
+            // The hook's colour, but on a selected row the desktop's highlighted text colour.
+            painter->setPen(cellTextColour(option, painter->pen().color()));
             const QRect area = option.rect.adjusted(4, 0, -4, 0);
             painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                               option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));

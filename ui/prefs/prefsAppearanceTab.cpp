@@ -5,6 +5,7 @@
 #include "controls/systemFont.h"
 #include "core/aHash.h"
 #include "settings/TextAttributes.h"
+#include "settings/widgets/fontAttributes.h"
 #include "settings/widgets/textStyleWidgets.h"
 #include "ui/main/textStatusList.h"
 #include "ui/prefs/prefsSampleDelegate.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -144,8 +147,8 @@ void prefsAppearanceTab::buildColourControls() {
 
 void prefsAppearanceTab::buildSamples() {
     m_sampleList = new QTreeWidget(this);
-    // 86 pixels high, not 70: the heading and all three rows fit at the roster's default size of
-    // 11 points, which this desktop draws larger than 11 pixels.
+    // 86 pixels high, not 70: the heading and all three rows fit at the roster's default size,
+    // with this desktop's taller heading and rows.
     m_sampleList->setGeometry(inWindow(30, 286, 391, 86));
     m_sampleList->setHeaderLabels(
         {QStringLiteral("User"), QStringLiteral("Status"), QStringLiteral("Notes")});
@@ -254,8 +257,32 @@ void prefsAppearanceTab::setupTextStyle(int index) {
     const QSignalBlocker quiet(m_textFont);
     m_textFont->clear();
     fontUtilities::fontUtilsFillFontMenu(m_textFont, style->font);
-    // A font this machine lacks selects no row; its name still says what the style holds.
-    m_textFont->setPlaceholderText(style->font);
+    // A font this machine lacks gets a row of its own, which says what the style holds and
+    // which font stands in for it.
+    if (m_textFont->currentIndex() < 0) {
+        m_textFont->insertItem(0,
+                               QStringLiteral("%1 (not installed: %2)")
+                                   .arg(style->font, fontAttributes::familyInUse(style->font)),
+                               style->font);
+        m_textFont->setCurrentIndex(0);
+    }
+    fitFontMenu();
+}
+
+// As designed, or wider while the chosen row needs it, as far as the sample list's right edge.
+void prefsAppearanceTab::fitFontMenu() {
+    QStyleOptionComboBox option;
+    option.initFrom(m_textFont);
+    const QSize text(m_textFont->fontMetrics().horizontalAdvance(m_textFont->currentText()),
+                     m_textFont->height());
+    const int needed =
+        style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, m_textFont).width();
+    const QRect designed = inWindow(109, 75, 237, 20);
+    const int room = m_sampleList->geometry().right() + 1 - designed.left();
+    m_textFont->setGeometry(
+        QRect(designed.topLeft(),
+              QSize(std::clamp(needed, designed.width(), std::max(room, designed.width())),
+                    designed.height())));
 }
 
 QString prefsAppearanceTab::getCurrentTextStylePref() const {
@@ -315,7 +342,9 @@ void prefsAppearanceTab::textFont_pop_Change() {
     if (m_textFont->currentIndex() < 0) {
         return;
     }
-    const QString chosen = m_textFont->currentText();
+    // The row of a font that is not installed holds its name apart from its caption.
+    const QVariant name = m_textFont->currentData();
+    const QString chosen = name.isValid() ? name.toString() : m_textFont->currentText();
     styleEdit([&chosen](TextAttributes& style) {
         if (chosen == style.font) {
             return false;

@@ -103,6 +103,7 @@ private:
     void buildColourControls();
     void buildSamples();
     void connectHandlers();
+    void fitFontMenu();
     int selectorRow() const;
     // One style edit: set changes the style and says whether anything is to be recorded.
     void styleEdit(const std::function<bool(TextAttributes&)>& set);

@@ -1,6 +1,7 @@
 #include "ui/prefs/prefsSampleDelegate.h"
 
 #include "ui/main/rosterRowColours.h"
+#include "ui/main/rosterRowDelegate.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -42,7 +43,7 @@ void prefsSampleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, list);
     painter->setClipRect(option.rect);
     painter->setFont(option.font);
-    painter->setPen(colours.text);
+    painter->setPen(cellTextColour(option, colours.text));
     const QPoint baseline(option.rect.left(), option.rect.top() + option.fontMetrics.ascent());
     painter->drawText(baseline, index.data(Qt::DisplayRole).toString());
     painter->restore();

@@ -11,8 +11,9 @@ namespace pax {
 
 namespace {
 
-// Besides the list's separators, TAB splits the stored order and line ends break the file.
-const QString kRefused = QStringLiteral(";|\t\r\n");
+// The list's separators. TAB, which splits the stored order, and line ends, which would break the
+// file, are no text of a one-line field.
+const QString kRefused = QStringLiteral(";|");
 
 } // namespace
 

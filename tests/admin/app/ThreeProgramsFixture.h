@@ -4,9 +4,9 @@
 // 127.0.0.2 and .3, who know one another only from the directories written before the start.
 // Dan is known to all three and off line.
 
+#include "messenger/messengerLayer.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
-#include "node/nodeLayer.h"
 #include "settings/VKnetworking.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ProgramOnLoopback.h"
@@ -25,7 +25,7 @@ protected:
         // Times the programs record are taken for today.
         clock.setUtcSeconds(QDateTime::currentSecsSinceEpoch());
         // The directories are written before any program starts.
-        initializeNodeLayer(nullptr);
+        initializeMessengerLayer(nullptr);
         names.name = QStringLiteral("Ann");
         const QList<ListedUser> everyone = {{"Ann", "127.0.0.1"},
                                             {"Ben", "127.0.0.2"},

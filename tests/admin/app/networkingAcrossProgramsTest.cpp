@@ -3,9 +3,9 @@
 // Ann a server. Neither UDP nor Bonjour is on anywhere; a listener on 127.0.0.4 stands for a
 // machine outside the range.
 
+#include "messenger/messengerLayer.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
-#include "node/nodeLayer.h"
 #include "settings/VKnetworking.h"
 #include "tests/admin/app/NetworkingDriver.h"
 #include "tests/app/AppFixture.h"
@@ -22,7 +22,7 @@ namespace {
 class NetworkingAcrossPrograms : public AppFixture {
 protected:
     NetworkingAcrossPrograms() {
-        initializeNodeLayer(nullptr);
+        initializeMessengerLayer(nullptr);
         names.name = QStringLiteral("Ann");
         for (Program* peer : {&ben, &cal}) {
             peer->turnOffUDPandBonjour();

@@ -3,10 +3,10 @@
 
 #include "app/Menu.h"
 #include "app/appStatusEditor.h"
+#include "messenger/messengerLayer.h"
 #include "node/TQdestination.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
-#include "node/nodeLayer.h"
 #include "roster/rosterData.h"
 #include "roster/scanStarter.h"
 #include "settings/VKnetworking.h"
@@ -92,7 +92,7 @@ protected:
                                {QStringLiteral("Carl"), QStringLiteral("127.0.0.3")}};
 
     // The programs' identities are made here, which needs the node layer.
-    bool nodeLayerReady = (initializeNodeLayer(nullptr), true);
+    bool nodeLayerReady = (initializeMessengerLayer(nullptr), true);
     QTemporaryDir homes;
     QTemporaryDir scratch;
     Program bob{QStringLiteral("Bob"), 2, port, homes.path()};

@@ -9,7 +9,7 @@
 // - the failure reporter is a stack: this program is destroyed before the fixture's.
 
 #include "app/app.h"
-#include "node/nodeLayer.h"
+#include "messenger/messengerLayer.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ProgramOnLoopback.h"
 #include "tests/node/FakeBonjourAdapters.h"
@@ -56,7 +56,7 @@ public:
             m_program->Event_Open();
             m_program->resources(); // made lazily in its data folder
         }
-        initializeNodeLayer(first.theLog());
+        initializeMessengerLayer(first.theLog());
         return *m_program;
     }
     app* program() const { return m_program.get(); }

@@ -3,9 +3,9 @@
 // program on 127.0.0.3. They find each other by scanning 127.0.0.1-3 (no UDP, no Bonjour, no
 // directory written beforehand).
 
+#include "messenger/messengerLayer.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
-#include "node/nodeLayer.h"
 #include "roster/rosterData.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ProgramOnLoopback.h"
@@ -32,7 +32,7 @@ protected:
         // Peers compare dates as texts: the programs' own clocks and this one's must agree on
         // the number of digits.
         clock.setUtcSeconds(QDateTime::currentSecsSinceEpoch());
-        initializeNodeLayer(nullptr);
+        initializeMessengerLayer(nullptr);
         const QString ranges = QStringLiteral("127.0.0.1-3:%1:t=Lab").arg(port);
         for (const QString& folder : {ben.dataFolder(), cal.dataFolder(), dataFolder()}) {
             VKnetworking settings(folder);
@@ -84,14 +84,7 @@ protected:
     }
     // Ann's entry as the peer's directory file holds it now, "status/notes/date".
     static QString annAt(const Program& peer) {
-        if (!QFileInfo::exists(peer.directoryFile())) {
-            return {};
-        }
-        const QDir scratch(peer.storageFolder());
-        const TQdestinationList files(peer.directoryFile(),
-                                      scratch.filePath(QStringLiteral("read dn")),
-                                      scratch.filePath(QStringLiteral("read notes")), nullptr);
-        const auto ann = files.destination(QStringLiteral("Ann"));
+        const auto ann = peer.entryInFile(QStringLiteral("Ann"));
         return ann ? ann->getData(rosterKeys::status) + u'/' + ann->getData(rosterKeys::notes) +
                          u'/' + ann->getData(rosterKeys::date)
                    : QString();
