@@ -179,6 +179,8 @@ public:
     const std::shared_ptr<TQnetworkScanner>& scanner() const { return m_scanner; }
 
     storedHash& envelopeStore() override { return *m_envelopes; }
+    // Writes the delivery results held back (see saveRecordSoon) now.
+    void writeRecords();
     VKfHash& messageStore() { return *m_messages; }
     TQexpirationQueue& expirationQueue() { return *m_expirationQueue; }
     TQnode& node() { return m_node; }
@@ -215,6 +217,14 @@ protected:
     void finishIfDelivered(const QString& messageID,
                            const std::shared_ptr<TQenvelopeDelivery>& record);
     void noteRefusal(const QString& messageID, const QString& name);
+    // The delivery results of one fan-out go to the record's file together: the record is
+    // written kRecordWriteDelay after the first unwritten result, once for all that came
+    // meanwhile, and when the messenger ends. A result lost to a crash before that only sends
+    // the message once more to a recipient who has it, which he takes as a repeat; the file
+    // always holds a whole record.
+    void saveRecordSoon(const QString& messageID,
+                        const std::shared_ptr<TQenvelopeDelivery>& record);
+    static constexpr int kRecordWriteDelay = 250; // ms
     // What became of the message being received, for its reply and the memory of receipts.
     struct Receipt {
         const TQmessage* message = nullptr;
@@ -254,6 +264,7 @@ protected:
     Receipt* m_receipt = nullptr; // the message being received; null between receipts
     TQrefusalBackoff m_refusals;
     QTimer m_retryTimer;
+    QTimer m_recordWrites;
     QSet<QString> m_aborting; // folded ids whose connections are being aborted
     bool m_registered = false;
     TQscanSources m_scanSources;
