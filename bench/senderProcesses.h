@@ -31,6 +31,48 @@
 
 namespace pax::bench {
 
+// Moves all size bytes through transfer (read or write); false at an end or a failure.
+template <class Data, class Transfer>
+bool whole(int fd, Data* data, size_t size, Transfer transfer) {
+    auto* at = static_cast<std::conditional_t<std::is_const_v<Data>, const char, char>*>(data);
+    while (size > 0) {
+        const ssize_t n = transfer(fd, at, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        at += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+inline bool writeAll(int fd, const void* data, size_t size) {
+    return whole(fd, data, size, ::write);
+}
+inline bool readAll(int fd, void* data, size_t size) {
+    return whole(fd, data, size, ::read);
+}
+
+// Reads what arrived on a non-blocking socket into text; false once the peer ended or a read
+// failed.
+inline bool readArrived(int fd, std::string& text) {
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, size_t(n));
+    }
+    return !(n == 0 || (n < 0 && errno != EAGAIN));
+}
+
+// Whether text ends with the end line of a message or a reply.
+inline bool endsWithEndLine(const std::string& text) {
+    const std::string end = "\r\n.\r\n";
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 class senderProcesses {
 public:
     struct Result {
@@ -111,28 +153,6 @@ private:
         std::uint16_t port;
         std::int32_t length;
     };
-
-    // Moves all size bytes through transfer (read or write); false at an end or a failure.
-    template <class Data, class Transfer>
-    static bool whole(int fd, Data* data, size_t size, Transfer transfer) {
-        auto* at = static_cast<std::conditional_t<std::is_const_v<Data>, const char, char>*>(data);
-        while (size > 0) {
-            const ssize_t n = transfer(fd, at, size);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return false;
-            }
-            at += n;
-            size -= size_t(n);
-        }
-        return true;
-    }
-    static bool writeAll(int fd, const void* data, size_t size) {
-        return whole(fd, data, size, ::write);
-    }
-    static bool readAll(int fd, void* data, size_t size) { return whole(fd, data, size, ::read); }
 
     [[noreturn]] static void serve(int self, int commands, int results, int timeoutSeconds) {
         std::vector<char> message;
@@ -274,18 +294,10 @@ private:
 
     // Reads what arrived; false once the message was answered (or the connection failed).
     static bool readMore(Connection& connection) {
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = ::read(connection.fd, buffer, sizeof buffer)) > 0) {
-            connection.received.append(buffer, size_t(n));
-        }
-        if (n == 0 || (n < 0 && errno != EAGAIN)) {
+        if (!readArrived(connection.fd, connection.received)) {
             return false;
         }
-        const std::string end = "\r\n.\r\n";
-        if (connection.received.size() >= end.size() &&
-            connection.received.compare(connection.received.size() - end.size(), end.size(), end) ==
-                0) {
+        if (endsWithEndLine(connection.received)) {
             static const char reply[] = "+\r\n.\r\n";
             (void)!::write(connection.fd, reply, sizeof reply - 1);
             return false;
