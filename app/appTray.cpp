@@ -22,13 +22,14 @@ namespace {
 // change: an item being deleted is still leaving the menus when its removal is told.
 class menuMirror : public QObject {
 public:
-    menuMirror(QMenu& source, QMenu& copy) : QObject(&copy), m_source(&source), m_copy(copy) {
+    menuMirror(QMenu& source, QMenu& copy)
+        : QObject(&copy), m_watched(&source), m_source(&source), m_copy(copy) {
         source.installEventFilter(this);
         follow();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_source &&
+        if (watched == m_watched &&
             (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved) &&
             !m_pending) {
             m_pending = true;
@@ -46,6 +47,9 @@ private:
         }
     }
 
+    // Compared only: the source's removals are told while it is being destroyed, when it is no
+    // longer a menu to read through a pointer to one.
+    const QObject* m_watched;
     QPointer<QMenu> m_source;
     QMenu& m_copy;
     bool m_pending = false;

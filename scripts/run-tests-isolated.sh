@@ -22,6 +22,8 @@ export QT_QPA_PLATFORM=offscreen AVAHI_COMPAT_NOWARN=1
 # A network namespace does not cut the machine's D-Bus socket: no test may reach its Bonjour
 # daemon. Only the hosts the Bonjour test makes get a bus of their own.
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/no-bus"
+# Read only by a build with the sanitizers (test.sh --sanitize).
+export LSAN_OPTIONS="suppressions=$(dirname "$(readlink -f "$0")")/lsan-suppressions.txt"
 
 failed=0
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" || failed=1

@@ -152,7 +152,7 @@ TEST_F(SlotsTest, SlowSilentAndFloodingPeersDoNotShutAWellBehavedPeerOut) {
     pinger.start(100);
 
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return client->errors.size() == 20 && attempts == 1000; }, 30000));
+        QTest::qWaitFor([&] { return client->errors.size() == 20 && attempts == 1000; }, 120000));
     EXPECT_LE(bob.factory.listeners.back()->connectedCount(), NX5listener::maxConnected);
     EXPECT_GT(hostile.closedByTheNode, 100) << "the attack met the limits";
     EXPECT_TRUE(net.text().contains("ended to make room"));

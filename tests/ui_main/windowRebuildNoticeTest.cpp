@@ -72,7 +72,8 @@ TEST(WindowRebuildNoticeTest, TheStepsRunBetweenTurnsOfTheEventLoopUntilNoneRema
         notice.ProgressWheelRefresh();
         QThread::msleep(2);
         paintsSeenByALaterStep = counter.paints;
-        return clock.elapsed() < 300;
+        // Enough steps to see the wheel drawn between them, with a ceiling for a slow machine.
+        return (steps <= 10 || paintsSeenByALaterStep <= 1) && clock.elapsed() < 20000;
     });
     EXPECT_GT(steps, 10);
     EXPECT_EQ(window->wheel()->steps(), steps);
