@@ -3,29 +3,17 @@
 // request until the program ends its run, beside the raw baseline of the same round: Qt sockets
 // connecting to the same 100 listeners at once and closing once all are connected.
 
-#include "app/app.h"
-#include "app/boundNetworkInformation.h"
-#include "app/sounds.h"
+#include "bench/benchProgram.h"
 #include "bench/rawBaselines.h"
 #include "bench/widgetBench.h"
-#include "controls/notification.h"
 #include "net/TQconnQueue.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
-#include "node/nodeLayer.h"
-#include "platform/loginItems.h"
-#include "platform/privateFolder.h"
-#include "settings/VKnetworking.h"
-#include "settings/namePrompt.h"
-#include "settings/userIdentity.h"
-#include "tests/net/FakeNode.h"
 #include "tests/net/LoopbackNode.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -41,29 +29,6 @@ using bench::median;
 using bench::microsecondsSince;
 
 constexpr int kPeers = 100;
-
-class GivenName : public namePrompt {
-public:
-    bool askForName(QString& name, const QString&) override {
-        name = QStringLiteral("Oli");
-        return true;
-    }
-};
-class NoLoginItems : public loginItems {
-public:
-    bool addFile(const QString&) override { return true; }
-    bool removeFile(const QString&) override { return true; }
-};
-class Silence : public soundPlayer {
-public:
-    quint32 playFile(const QString&, qint32) override { return 0; }
-    void stop(quint32) override {}
-};
-class NoAttention : public attentionRequests {
-public:
-    bool install(QWidget*) override { return true; }
-    void remove(QWidget*) override {}
-};
 
 // Runs the event loop until done() holds or ten seconds have passed.
 template <class Done>
@@ -81,69 +46,28 @@ bool runUntil(Done&& done) {
     return done();
 }
 
-// Oli's program with its home in a temporary folder, plain TCP goodbyes to everybody.
+// Oli's program, every peer available and known as a running program left them, so the start
+// meets nobody new and the quit starts from an idle send queue.
 class Program {
 public:
-    explicit Program(quint16 port) {
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-            qputenv(variable,
-                    QDir(m_home.path()).filePath(QString::fromLatin1(variable)).toLocal8Bit());
-        }
-        const QString data =
-            QDir(m_home.path()).filePath(QStringLiteral("XDG_DATA_HOME/Paxtell 2/Data"));
-        makePrivateFolder(data);
-        GivenName name;
-        userIdentity(data, name);
-        VKnetworking networking(data);
-        networking.setSave(QStringLiteral("listenPort"), Variant(qint32(port)));
-        networking.setSave(QStringLiteral("useEncryption"), Variant(false));
-        networking.setSave(QStringLiteral("useUDPscan"), Variant(false));
-        knowPeers(QDir(m_home.path()).filePath(QStringLiteral("XDG_DATA_HOME/Paxtell 2")));
-
-        appEnvironment environment;
-        const QHostAddress own(QStringLiteral("127.0.0.1"));
-        environment.bindAddress = own;
-        environment.network = std::make_shared<boundNetworkInformation>(own);
-        environment.names = &m_name;
-        environment.login = &m_login;
-        environment.player = &m_silence;
-        environment.attention = &m_attention;
-        environment.runtimeFolder = m_home.path();
-        environment.machineFolder = QDir(m_home.path()).filePath(QStringLiteral("none"));
-        environment.endEventLoops = [this](int) { m_ended = true; };
-        program = std::make_unique<app>(std::move(environment));
-        program->Event_Open();
-    }
+    explicit Program(quint16 port)
+        : m_program(port, knowPeers, [this](int) { m_ended = true; }), program(m_program.program) {}
     bool ended() const { return m_ended; }
 
 private:
-    // The directory as a running program left it: every peer available and known, so the start
-    // meets nobody new and the quit starts from an idle send queue.
-    static void knowPeers(const QString& storage) {
-        initializeNodeLayer(nullptr);
-        testing::FakeNode owner;
-        owner.name = QStringLiteral("Oli");
-        const QDir folder(storage);
-        TQdestinationList directory(folder.filePath(QStringLiteral("Paxtell 2 users")),
-                                    folder.filePath(QStringLiteral("scratch deleted names")),
-                                    folder.filePath(QStringLiteral("scratch notes")), &owner);
+    static void knowPeers(TQdestinationList& directory) {
         for (int i = 0; i < kPeers; ++i) {
             directory.addTCPIP(QStringLiteral("Peer %1").arg(i),
                                QStringLiteral("127.0.0.%1").arg(i + 2), true, QString(),
                                QStringLiteral("2.0.0"), QString(), true);
         }
-        directory.save();
     }
 
-    QTemporaryDir m_home;
-    GivenName m_name;
-    NoLoginItems m_login;
-    Silence m_silence;
-    NoAttention m_attention;
     bool m_ended = false;
+    bench::benchProgram m_program;
 
 public:
-    std::unique_ptr<app> program; // last: it goes before the home and the fakes it uses
+    std::unique_ptr<app>& program;
 };
 
 void BM_QuitWithGoodbyes(benchmark::State& state) {

@@ -1,5 +1,5 @@
 // The main window's sendStatus for one user of 1,000: the time from the call until that user's
-// row shows the new status (the store with its save and the window's refreshes), beside the
+// row shows the new status (the store with its one save and the row written again), beside the
 // full fill of the roster list controller over the same directory, in the same run. No
 // messenger: the send itself is handed to the engine and measured by bench_rosterStatusFanOut.
 

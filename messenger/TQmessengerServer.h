@@ -217,8 +217,11 @@ protected:
                                                              const TQdestination& incoming,
                                                              const QString& sender,
                                                              bool senderIsServer, bool& changed);
+    // changedUser, when not empty: the change touched that one user's roster data only, so the
+    // observers hear of him alone rather than refreshing the whole table.
     virtual void handleControlMailNameListSettingsCleanup(bool changed, const QString& sender,
-                                                          bool senderIsServer, bool replaced);
+                                                          bool senderIsServer, bool replaced,
+                                                          const QString& changedUser = QString());
     // Whether a list's word on a user's availability is believed: the sender saw him directly
     // more than 30 s after this node did, or, on a client, a server knows him only second-hand.
     bool isFresherSighting(const TQdestination& entry, const TQdestination& incoming,

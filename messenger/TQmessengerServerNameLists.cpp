@@ -242,14 +242,16 @@ void TQmessengerServer::takeOverNodeDetails(const QString& name, TQdestination& 
 
 void TQmessengerServer::handleControlMailNameListSettingsCleanup(bool changed,
                                                                  const QString& sender,
-                                                                 bool senderIsServer,
-                                                                 bool replaced) {
+                                                                 bool senderIsServer, bool replaced,
+                                                                 const QString& changedUser) {
     reportFailures(QStringLiteral("TQmessengerServer:handleControlMailNameListSettingsCleanup"),
                    [&] {
                        TQdestinationList* directory = m_node.destinationList();
                        if (changed) {
-                           if (directory) {
+                           if (directory && changedUser.isEmpty()) {
                                directory->refreshStatusClients(QString());
+                           } else if (directory) {
+                               directory->dataChangedStatusClients(changedUser);
                            }
                            if (amServer()) {
                                sendEntireNameList(false, sender);

@@ -317,6 +317,13 @@ void TQdestinationList::refreshStatusClients(const QString& name) {
     });
 }
 
+void TQdestinationList::dataChangedStatusClients(const QString& name) {
+    reportFailures(QStringLiteral("TQDestinationList:dataChangedStatusClients"), [&] {
+        forEachClient(
+            [&](TQdestinationStatusClient& client) { client.destinationDataChanged(*this, name); });
+    });
+}
+
 void TQdestinationList::deleteKey(const QString& name, double time, bool refresh) {
     reportFailures(QStringLiteral("TQdestinationList:delete"), [&] {
         const bool held = defined(name);

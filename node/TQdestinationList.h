@@ -102,6 +102,8 @@ public:
     void unregisterDestinationStatusClient(TQdestinationStatusClient* client);
     void notifyStatusClients(const QString& name);
     void refreshStatusClients(const QString& name);
+    // Every observer hears that name's roster data changed (destinationDataChanged).
+    void dataChangedStatusClients(const QString& name);
 
     // --- deletion, renaming, servers -----------------------------------------------------------
     using selfLoadFileHash::deleteKey;
@@ -134,7 +136,8 @@ public:
     void getSortedDestinationList(QStringList& names, bool byLastName, bool notOwn) const;
 
     // --- data changes --------------------------------------------------------------------------
-    // Sets key (and "+d" when date is not empty), refreshes the observers once and saves.
+    // Sets key (and "+d" when date is not empty), tells the observers of that user's change and
+    // saves.
     void changeData(const QString& name, const QString& key, const QString& value,
                     const QString& date);
     void changeDataNoRefreshSave(const QString& name, const QString& key, const QString& value,

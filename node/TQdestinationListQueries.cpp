@@ -119,7 +119,7 @@ void TQdestinationList::changeData(const QString& name, const QString& key, cons
                                    const QString& date) {
     reportFailures(QStringLiteral("TQdestinationList:changeData"), [&] {
         if (setDataOf(name, key, value, date)) {
-            refreshStatusClients(QString());
+            dataChangedStatusClients(name);
             save();
         }
     });

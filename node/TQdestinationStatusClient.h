@@ -15,6 +15,13 @@ public:
     // The directory changed: name is a user just added, or "" when the whole table may have
     // changed.
     virtual void destinationStatusRefresh(TQdestinationList& list, const QString& name) = 0;
+    // The roster data of the one user name changed (status, notes, rules, hidden mark); who is in
+    // the directory did not. An observer that can bring that user up to date alone does so; the
+    // default is a refresh of the whole table.
+    virtual void destinationDataChanged(TQdestinationList& list, const QString& name) {
+        (void)name;
+        destinationStatusRefresh(list, QString());
+    }
 };
 
 } // namespace pax

@@ -80,7 +80,10 @@ void PXTmessenger::handleControlMailUpdateSettingByName(TQmessage& message) {
         if (!usableNames({name}, QStringLiteral("a roster update")).isEmpty()) {
             changed = applyRosterUpdate(message, name);
         }
-        handleControlMailNameListSettingsCleanup(changed, field(message, "from"), false, false);
+        // Only the named user's data changes here (the own "p" list aside, which no observer
+        // shows), so only his row is brought up to date.
+        handleControlMailNameListSettingsCleanup(changed, field(message, "from"), false, false,
+                                                 name);
     });
 }
 

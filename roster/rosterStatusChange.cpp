@@ -37,9 +37,14 @@ bool changeStatusOf(TQdestinationList& directory, PXTmessenger* messenger, const
     // Later than the change before, or the peers would keep that one.
     const QString date =
         nextRosterDate(clock.utcSeconds(), entry ? entry->getData(rosterKeys::date) : QString());
-    directory.changeData(name, rosterKeys::status, status, date);
-    if (setNotes) {
-        directory.changeData(name, rosterKeys::notes, notes, date);
+    if (entry) {
+        directory.changeDataNoRefreshSave(name, rosterKeys::status, status, date);
+        if (setNotes) {
+            directory.changeDataNoRefreshSave(name, rosterKeys::notes, notes, date);
+        }
+        // One word to the observers (his row alone) and one save for the whole change.
+        directory.dataChangedStatusClients(name);
+        directory.save();
     }
     if (messenger) {
         messenger->addLogEntry(status, name);

@@ -16,9 +16,10 @@ class TQdestinationList;
 // user's do-not-proxy list names him.
 bool maySetStatusOf(const TQdestination& entry, const QString& myname);
 
-// Stores name's status (and, with setNotes, notes) dated now (after its last change), logs it and sends name's roster data
-// to every available user through messenger (null: stored only). A user who took myname's right
-// back is left as he is, with a level-3 line; then false.
+// Stores name's status (and, with setNotes, notes) dated now, later than his last change, with one
+// save; the directory's observers hear of that user alone (destinationDataChanged). Then logs it
+// and queues name's roster data for every available user through messenger (null: stored only).
+// A user who took myname's right back is left as he is, with a level-3 line; then false.
 bool changeStatusOf(TQdestinationList& directory, PXTmessenger* messenger, const QString& myname,
                     const Clock& clock, const QString& name, const QString& status,
                     const QString& notes, bool setNotes);

@@ -294,7 +294,8 @@ TEST_F(AppStartup, TheRosterListsEveryUserAndFollowsTheDirectory) {
     directory.addTCPIP("Ben", "127.0.0.2", true, QString(), "2.0.0", QString(), true);
     directory.refreshStatusClients(QString());
     const QTableWidget* users = program.theMainWin()->users();
-    ASSERT_EQ(users->rowCount(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return users->rowCount() == 2; }, 5000))
+        << "refilled at the next turn of the event loop";
     EXPECT_EQ(users->findItems("Ben", Qt::MatchExactly).size(), 1);
 }
 

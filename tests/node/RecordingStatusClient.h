@@ -8,8 +8,9 @@
 
 namespace pax::testing {
 
-// Writes down what the directory tells it, as "changed Ann 1" and "refresh Ann" ("refresh " for
-// the whole table), into a log it may share with other observers to show their order.
+// Writes down what the directory tells it, as "changed Ann 1", "refresh Ann" ("refresh " for
+// the whole table) and "data Ann", into a log it may share with other observers to show their
+// order.
 class RecordingStatusClient : public TQdestinationStatusClient {
 public:
     explicit RecordingStatusClient(QStringList& events, QString label = QString())
@@ -23,6 +24,13 @@ public:
     }
     void destinationStatusRefresh(TQdestinationList&, const QString& name) override {
         m_events.append(m_label + QStringLiteral("refresh ") + name);
+        if (onEvent) {
+            onEvent();
+        }
+    }
+
+    void destinationDataChanged(TQdestinationList&, const QString& name) override {
+        m_events.append(m_label + QStringLiteral("data ") + name);
         if (onEvent) {
             onEvent();
         }

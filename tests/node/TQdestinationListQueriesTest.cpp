@@ -99,18 +99,18 @@ TEST_F(TQdestinationListQueries, LastNameOrderUsesTheLastWordUnlessANameHasAComm
               (QStringList{"Bob Jones", "Ann Smith", "Ann Lee Smith", "Smith, Carl", "Zoe"}));
 }
 
-TEST_F(TQdestinationListQueries, ChangeDataStampsRefreshesOnceAndSavesOnce) {
+TEST_F(TQdestinationListQueries, ChangeDataStampsTellsOfTheOneUserAndSavesOnce) {
     directory->changeData(QStringLiteral("Ben"), QStringLiteral("+t"), QStringLiteral("Out"),
                           QString());
     EXPECT_EQ(entry("Ben")->getData("+t"), "Out");
     EXPECT_FALSE(entry("Ben")->data()->hasKey("+d"));
-    EXPECT_EQ(events, QStringList{"refresh "});
+    EXPECT_EQ(events, QStringList{"data Ben"});
     EXPECT_EQ(writer->writes, 1);
 
     directory->changeData(QStringLiteral("ben"), QStringLiteral("+t"), QStringLiteral("In"),
                           QStringLiteral("1700000123"));
     EXPECT_EQ(entry("Ben")->getData("+d"), "1700000123");
-    EXPECT_EQ(events, (QStringList{"refresh ", "refresh "}));
+    EXPECT_EQ(events, (QStringList{"data Ben", "data ben"}));
     EXPECT_EQ(writer->writes, 2);
     EXPECT_TRUE(writer->handed.last().contains("+t=In|+d=1700000123"));
 

@@ -13,6 +13,8 @@
 #include "tests/node/RecordingStatusClient.h"
 #include "tests/support/ManualTimers.h"
 
+#include <QRegularExpression>
+
 #include <stdexcept>
 
 namespace pax {
@@ -166,7 +168,11 @@ protected:
             roster->TQreceiverClientReceiveMessage(mail, QStringLiteral("msg"), false, false));
     }
     int saves() const { return writer->writes - m_writesBefore; }
-    bool refreshed() const { return events.contains(QStringLiteral("refresh ")); }
+    // The observers heard of a change: a refresh of the whole table or one user's data.
+    bool refreshed() const {
+        return events.contains(QStringLiteral("refresh ")) ||
+               !events.filter(QRegularExpression(QStringLiteral("^data "))).isEmpty();
+    }
     QString data(const QString& name, const QString& key) { return entry(name)->getData(key); }
     qsizetype rosterLines(const QString& name) const {
         return net.text().count(u'\t' + name + QStringLiteral(":\t"));
@@ -233,7 +239,8 @@ TEST_F(RosterUpdatesTest, AStatusIsTakenWhenLaterAsTextAndItsAuthorMaySetIt) {
         EXPECT_EQ(notifier.sounds, c.sound ? QStringList{"Glass@40"} : QStringList{});
         // The user himself handing his mail over counts as a change, whatever it holds.
         const bool changed = taken || mail[0] == ben;
-        EXPECT_EQ(refreshed(), changed);
+        EXPECT_EQ(events, changed ? QStringList{"data Ben"} : QStringList{})
+            << "the observers hear of Ben alone, never of the whole table";
         EXPECT_EQ(saves(), changed ? 1 : 0);
     }
     EXPECT_EQ(data(QStringLiteral("Ben"), rosterKeys::newUsers), "");

@@ -4,7 +4,12 @@
 #include "storage/preferences.h"
 #include "tests/node/DirectoryFixture.h"
 #include "tests/support/FakeScreens.h"
+#include "ui/main/HVdestsListBoxHandler.h"
 #include "ui/main/windowMainState.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -27,6 +32,12 @@ protected:
     void seeUnavailable(const QString& name, const QString& address) {
         directory->addTCPIP(name, address, false, QString(), QStringLiteral("2.0.1"), QString(),
                             true);
+    }
+
+    // Turns the event loop until the list controller (null: none) has made the refill that the
+    // directory's refreshes of this turn asked for.
+    static void refilled(const TQdestsListBoxHandler* handler) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !handler || !handler->refillPending(); }, 5000));
     }
 
     std::shared_ptr<preferences> states;

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,11 @@ protected:
         directory->changeDataNoRefreshSave(name, QStringLiteral("h"), QStringLiteral("1"),
                                            QString());
     }
+    // The directory's refresh, and the turns of the event loop until the handler refilled.
+    void refresh(const TQdestsListBoxHandler& handler, const QString& name = QString()) {
+        directory->refreshStatusClients(name);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !handler.refillPending(); }, 5000));
+    }
 
     availabilityPictures pictures{solidIcon(Qt::green), solidIcon(Qt::red), solidIcon(Qt::gray)};
     destsListBox box;
@@ -75,7 +81,7 @@ TEST_F(DestsListBoxHandlerTest, RefillKeepsSelectionsByNameAndDropsHiddenOnes) {
     auto handler = makePlain();
     handler->setCurrentSelections("carl;Dee Adams;Bob Jones");
     hide("Bob Jones");
-    directory->refreshStatusClients("Ann Smith"); // the name is ignored: a full refill
+    refresh(*handler, "Ann Smith"); // the name is ignored: a full refill
     EXPECT_EQ(names(), QStringList({"Ann Smith", "carl", "Dee Adams"}));
     EXPECT_EQ(handler->getCurrentSelections(), "carl;Dee Adams");
     handler->setSortByLastName(true);
@@ -96,7 +102,7 @@ TEST_F(DestsListBoxHandlerTest, RefillTouchesOnlyWhatDiffersAndKeepsPlace) {
     QSignalSpy inserted(box.model(), &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(box.model(), &QAbstractItemModel::rowsRemoved);
 
-    directory->refreshStatusClients(QString());
+    refresh(*handler);
     EXPECT_EQ(changes.count() + inserted.count() + removed.count(), 0);
     EXPECT_EQ(box.currentRow(), 30);
     EXPECT_EQ(box.verticalScrollBar()->value(), 20);
@@ -104,9 +110,51 @@ TEST_F(DestsListBoxHandlerTest, RefillTouchesOnlyWhatDiffersAndKeepsPlace) {
     directory->setUnavailable("carl");
     EXPECT_EQ(changes.count(), 2) << "the tag and the picture of one row";
     hide("Ann Smith");
-    directory->refreshStatusClients(QString());
+    refresh(*handler);
     EXPECT_EQ(removed.count(), 1) << "one row less at the end; the others rewritten in place";
     EXPECT_FALSE(names().contains("Ann Smith"));
+}
+
+// Counts its refills.
+class CountingHandler : public TQdestsListBoxHandler {
+public:
+    using TQdestsListBoxHandler::TQdestsListBoxHandler;
+    int refills = 0;
+
+protected:
+    void afterRefill() override { ++refills; }
+};
+
+TEST_F(DestsListBoxHandlerTest, TheRefreshesOfOneTurnMakeOneRefillAtTheNext) {
+    auto handler = TQdestsListBoxHandler::make<CountingHandler>(box, *directory, false, false);
+    ASSERT_EQ(handler->refills, 1) << "the first fill at once";
+    see("Eve", "127.0.0.9");
+    hide("carl");
+    for (int i = 0; i < 3; ++i) {
+        directory->refreshStatusClients(QString());
+    }
+    EXPECT_EQ(handler->refills, 1);
+    EXPECT_EQ(names(), QStringList({"Ann Smith", "Bob Jones", "carl", "Dee Adams"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handler->refillPending(); }, 5000));
+    EXPECT_EQ(handler->refills, 2);
+    EXPECT_EQ(names(), QStringList({"Ann Smith", "Bob Jones", "Dee Adams", "Eve"}));
+
+    // A user's data change reaches his row alone; one who gains or loses a row waits for the
+    // refill of the turn.
+    directory->changeData("Dee Adams", "+t", "Out", "1700000000");
+    EXPECT_FALSE(handler->refillPending());
+    directory->changeData("carl", "h", QString(), QString());
+    directory->changeData("Eve", "h", "1", QString());
+    ASSERT_TRUE(handler->refillPending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handler->refillPending(); }, 5000));
+    EXPECT_EQ(handler->refills, 3);
+    EXPECT_EQ(names(), QStringList({"Ann Smith", "Bob Jones", "carl", "Dee Adams"}));
+    directory->changeData("Eve", "+t", "In", "1700000001");
+    EXPECT_FALSE(handler->refillPending()) << "a hidden user has no row to write";
+
+    handler->cleanup();
+    directory->refreshStatusClients(QString());
+    EXPECT_FALSE(handler->refillPending());
 }
 
 TEST_F(DestsListBoxHandlerTest, AvailabilityChangeSetsOnlyTheTagAndPicture) {
@@ -228,6 +276,48 @@ TEST_F(RosterListTest, RowsCarryStatusNotesDateAndTheirTags) {
         << "also with one choice";
 }
 
+TEST_F(RosterListTest, AStatusChangeRewritesItsRowAloneAndASortedListMovesIt) {
+    for (int i = 0; i < 20; ++i) {
+        see(QStringLiteral("User %1").arg(i, 2, 10, QChar(u'0')), "127.0.1.1");
+        directory->changeDataNoRefreshSave(QStringLiteral("User %1").arg(i, 2, 10, QChar(u'0')),
+                                           "+t", QStringLiteral("S%1").arg(i, 2, 10, QChar(u'0')),
+                                           QStringLiteral("17000000%1").arg(i, 2, 10, QChar(u'0')));
+    }
+    auto roster = makeRoster();
+    roster->setCountLine(&countLine);
+    box.setSortingEnabled(true);
+    box.sortByColumn(0, Qt::AscendingOrder); // by status
+    QSignalSpy inserted(box.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(box.model(), &QAbstractItemModel::rowsRemoved);
+    const QStringList before = names(1);
+    const int menusBefore = countLine.menuUpdates;
+
+    const struct {
+        const char *name, *status;
+    } changes[] = {{"User 03", "S99"}, {"Ann Smith", "A"}, {"User 10", "S10b"}, {"Oli", "Zzz"}};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        if (c.name == std::string("Oli")) {
+            see("Oli", "127.0.0.1");
+            roster->refillNow();
+        }
+        directory->changeData(c.name, "+t", c.status, "1800000000");
+        EXPECT_FALSE(roster->refillPending());
+        const int row = roster->getDestRow(c.name);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(listCells::text(box, row, 0), c.status) << "the row holds its own cells";
+        EXPECT_EQ(listCells::tag(box, row, 3).toString(), "1800000000");
+        EXPECT_EQ(listCells::text(box, row, 3), DestStatusStuff::lastUpdatedText("1800000000"));
+        for (int r = 1; r < box.rowCount(); ++r) {
+            EXPECT_LE(listCells::text(box, r - 1, 0), listCells::text(box, r, 0)) << "row " << r;
+        }
+    }
+    EXPECT_EQ(inserted.count(), 1) << "Oli's row only, in the one refill";
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(names(1).size(), before.size() + 1);
+    EXPECT_EQ(countLine.menuUpdates, menusBefore + 2) << "Oli's refill, then his own change";
+}
+
 TEST_F(RosterListTest, CountLineWaitsForTheMainWindowAndCountsVisibleRows) {
     hide("Dee Adams");
     auto roster = makeRoster();
@@ -243,7 +333,7 @@ TEST_F(RosterListTest, CountLineWaitsForTheMainWindowAndCountsVisibleRows) {
     for (const char* name : {"Ann Smith", "Bob Jones", "carl"}) {
         hide(name);
     }
-    directory->refreshStatusClients(QString());
+    refresh(*roster);
     EXPECT_EQ(countLine.lines.last(), "0 users (0 online)");
 }
 

@@ -62,6 +62,7 @@ TEST_F(WindowMainExport, WritesTheRowsAsShownInDisplayOrderTakenBeforeTheDialog)
     directory->changeData("Ann", rosterKeys::notes, "back at 3\r\nask Ben", "1700000000");
     directory->changeData("Ben", rosterKeys::status, "In", "1700000100");
     directory->changeData("Ben", rosterKeys::notes, "desk\t4\nsecond line", "1700000100");
+    refilled(window->destsHandler());
     window->users()->sortByColumn(windowMain::kColumnName, Qt::DescendingOrder);
     duringDialog = [this] { see("Cal", "127.0.0.5"); };
 

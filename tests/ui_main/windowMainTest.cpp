@@ -141,6 +141,7 @@ TEST_F(WindowMainTest, FollowsTheDirectoryAndStopsWhenDetached) {
     see("Ann", "127.0.0.3");
     auto window = make();
     see("Dan", "127.0.0.5");
+    refilled(window->destsHandler());
     EXPECT_EQ(names(*window), QStringList({"Ann", "Dan"}));
     directory->setUnavailable("Ann");
     EXPECT_EQ(window->status_txt()->text(), "2 users (1 online)");
@@ -241,6 +242,7 @@ TEST_F(WindowMainTest, TheDateColumnSortsByTheStoredDateOthersByText) {
     EXPECT_EQ(names(*window), QStringList({"Ben", "Cal", "Ann"}));
     see("Dan", "127.0.0.6");
     setRoster("Dan", "In", "", stamp(11));
+    refilled(window->destsHandler());
     EXPECT_EQ(names(*window), QStringList({"Ben", "Cal", "Dan", "Ann"}));
     window->users()->sortByColumn(windowMain::kColumnName, Qt::DescendingOrder);
     EXPECT_EQ(names(*window), QStringList({"Dan", "Cal", "Ben", "Ann"}));

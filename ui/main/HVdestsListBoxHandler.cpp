@@ -1,12 +1,13 @@
 #include "ui/main/HVdestsListBoxHandler.h"
 
 #include "controls/destsListBox.h"
+#include "core/TextCompare.h"
 #include "core/hash.h"
 #include "node/TQdestination.h"
 #include "roster/HVstatus.h"
-#include "ui/main/DestStatusStuff.h"
 #include "ui/main/listCells.h"
 #include "ui/main/rosterCountLine.h"
+#include "ui/main/rosterDateCell.h"
 
 #include <QColor>
 
@@ -32,15 +33,17 @@ HVdestsListBoxHandler::HVdestsListBoxHandler(destsListBox& list, TQdestinationLi
     }
 }
 
-void HVdestsListBoxHandler::destinationStatusRefresh(TQdestinationList& from, const QString& name) {
-    TQdestsListBoxHandler::destinationStatusRefresh(from, name);
-    setStatusText();
-}
-
 void HVdestsListBoxHandler::destinationStatusChanged(const QString& name, const QString& status) {
     TQdestsListBoxHandler::destinationStatusChanged(name, status);
     theList.viewport()->update();
     setStatusText();
+}
+
+void HVdestsListBoxHandler::destinationDataChanged(TQdestinationList& from, const QString& name) {
+    TQdestsListBoxHandler::destinationDataChanged(from, name);
+    if (m_countLine != nullptr && textEquals(name, myname())) {
+        m_countLine->statusSetMenusChecked();
+    }
 }
 
 void HVdestsListBoxHandler::setCountLine(rosterCountLine* countLine) {
@@ -60,17 +63,12 @@ void HVdestsListBoxHandler::setRowData(const TQdestination& entry, qint32 row) {
         }
     }
     listCells::setTag(theList, row, kColumnStatus, colour);
-    const QString date = entry.getData(kDateKey);
-    listCells::setTag(theList, row, kColumnDate, date);
-    listCells::setText(theList, row, kColumnDate, DestStatusStuff::lastUpdatedText(date));
+    rosterDateCell::at(theList, row, kColumnDate);
+    listCells::setTag(theList, row, kColumnDate, entry.getData(kDateKey));
 }
 
 QString HVdestsListBoxHandler::countText() const {
-    qint32 online = 0;
-    for (qint32 row = 0; row < rowCount(); ++row) {
-        online += listCells::tag(theList, row, kColumnUser).toString() == u"1" ? 1 : 0;
-    }
-    return QStringLiteral("%1 users (%2 online)").arg(rowCount()).arg(online);
+    return QStringLiteral("%1 users (%2 online)").arg(rowCount()).arg(availableRows());
 }
 
 void HVdestsListBoxHandler::setStatusText() {

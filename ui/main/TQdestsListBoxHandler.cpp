@@ -7,7 +7,9 @@
 #include "ui/main/listCells.h"
 
 #include <QSet>
+#include <QSignalBlocker>
 #include <QStringList>
+#include <QTableWidgetItem>
 
 namespace pax {
 
@@ -18,6 +20,33 @@ const QString kUnavailable = QStringLiteral("2");
 const QString kDash = QStringLiteral("3");
 const QString kHidden = QStringLiteral("h");
 const QChar kSeparator = u';';
+
+// A name cell: it leaves the controller's index when the list deletes it, so the index never
+// points at a deleted cell.
+class userCell : public QTableWidgetItem {
+public:
+    explicit userCell(const std::shared_ptr<QHash<QString, QTableWidgetItem*>>& index)
+        : m_index(index) {
+        // Names come from peers: shown as they are, never edited in place.
+        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    }
+    ~userCell() override {
+        if (const auto index = m_index.lock()) {
+            const auto found = index->find(foldedKey(text()));
+            if (found != index->end() && found.value() == this) {
+                index->erase(found);
+            }
+        }
+    }
+    userCell(const userCell&) = delete;
+    userCell& operator=(const userCell&) = delete;
+    bool belongsTo(const std::shared_ptr<QHash<QString, QTableWidgetItem*>>& index) const {
+        return m_index.lock() == index;
+    }
+
+private:
+    std::weak_ptr<QHash<QString, QTableWidgetItem*>> m_index;
+};
 
 QSet<QString> foldedNames(const QString& joined) {
     QSet<QString> names;
@@ -33,24 +62,42 @@ TQdestsListBoxHandler::TQdestsListBoxHandler(destsListBox& list, TQdestinationLi
                                              bool showOnOff, bool sortByLastName,
                                              availabilityPictures pictures)
     : theList(list), directory(directory), showOnOff(showOnOff), sortByLastName(sortByLastName),
-      pictures(std::move(pictures)) {}
+      pictures(std::move(pictures)) {
+    m_refillTimer.setSingleShot(true);
+    m_refillTimer.setInterval(0);
+    QObject::connect(&m_refillTimer, &QTimer::timeout, [this] { refillNow(); });
+}
 
 TQdestsListBoxHandler::~TQdestsListBoxHandler() = default;
 
 void TQdestsListBoxHandler::setUp() {
     reportFailures(QStringLiteral("TQdestsListBoxHandler"), [this] {
         m_registration = directory.registerDestinationStatusClientScoped(this);
-        destinationStatusRefresh(directory, QString());
+        refillNow();
     });
 }
 
 void TQdestsListBoxHandler::cleanup() {
     m_registration.reset();
+    m_refillTimer.stop();
 }
 
-void TQdestsListBoxHandler::destinationStatusRefresh(TQdestinationList& from, const QString&) {
-    reportFailures(QStringLiteral("TQdestsListBoxHandler:destinationStatusRefresh"),
-                   [&] { refill(from); });
+void TQdestsListBoxHandler::destinationStatusRefresh(TQdestinationList&, const QString&) {
+    scheduleRefill();
+}
+
+void TQdestsListBoxHandler::scheduleRefill() {
+    if (!m_refillTimer.isActive()) {
+        m_refillTimer.start();
+    }
+}
+
+void TQdestsListBoxHandler::refillNow() {
+    m_refillTimer.stop();
+    reportFailures(QStringLiteral("TQdestsListBoxHandler:destinationStatusRefresh"), [&] {
+        refill(directory);
+        afterRefill();
+    });
 }
 
 void TQdestsListBoxHandler::refill(TQdestinationList& from) {
@@ -68,6 +115,9 @@ void TQdestsListBoxHandler::refill(TQdestinationList& from) {
     if (theList.columnCount() <= kColumnUser) {
         theList.setColumnCount(kColumnUser + 1);
     }
+    // Cells left over from the rows deleted below take nothing from the new index with them.
+    m_index->clear();
+    m_availableRows = 0;
     qint32 row = 0;
     for (const QString& name : names) {
         const std::shared_ptr<const TQdestination> entry = from.find(name);
@@ -78,10 +128,13 @@ void TQdestsListBoxHandler::refill(TQdestinationList& from) {
         if (row == theList.rowCount()) {
             theList.insertRow(row);
         }
+        QTableWidgetItem& nameCell = userCellAt(row);
         listCells::setText(theList, row, kColumnUser, name);
+        m_index->insert(foldedKey(name), &nameCell);
         setRowData(*entry, row);
         listCells::setPicture(theList, row, showOnOff ? getAvailableIcon(status) : QIcon());
         listCells::setTag(theList, row, kColumnUser, status);
+        m_availableRows += status == kAvailable ? 1 : 0;
         listCells::setSelected(theList, row, selected.contains(foldedKey(name)));
         ++row;
     }
@@ -89,16 +142,57 @@ void TQdestsListBoxHandler::refill(TQdestinationList& from) {
     theList.setSortingEnabled(sorting);
 }
 
+QTableWidgetItem& TQdestsListBoxHandler::userCellAt(qint32 row) {
+    const auto* held = dynamic_cast<const userCell*>(theList.item(row, kColumnUser));
+    if (held == nullptr || !held->belongsTo(m_index)) {
+        auto* made = new userCell(m_index);
+        if (const QTableWidgetItem* old = theList.item(row, kColumnUser)) {
+            made->setText(old->text());
+        }
+        theList.setItem(row, kColumnUser, made);
+    }
+    return *theList.item(row, kColumnUser);
+}
+
+void TQdestsListBoxHandler::destinationDataChanged(TQdestinationList&, const QString& name) {
+    reportFailures(QStringLiteral("destinationDataChanged"), [&] {
+        if (refillPending()) {
+            return; // the refill of this turn writes the row
+        }
+        const std::shared_ptr<TQdestination> entry = directory.destination(name);
+        const bool shown = entry && entry->getData(kHidden).isEmpty();
+        const qint32 row = rowOf(name);
+        if (shown && row >= 0) {
+            rewriteRow(*entry, row);
+        } else if (shown || row >= 0) {
+            scheduleRefill();
+        }
+    });
+}
+
+void TQdestsListBoxHandler::rewriteRow(const TQdestination& entry, qint32 row) {
+    {
+        // A sorted list would move the row as soon as its sort cell changed, under the writes
+        // still to come; it hears of the whole row once they are done.
+        const QSignalBlocker quiet(theList.model());
+        setRowData(entry, row);
+    }
+    QAbstractItemModel& model = *theList.model();
+    Q_EMIT model.dataChanged(model.index(row, 0), model.index(row, theList.columnCount() - 1));
+}
+
 void TQdestsListBoxHandler::destinationStatusChanged(const QString& name, const QString& status) {
     reportFailures(QStringLiteral("destinationStatusChanged"), [&] {
-        const qint32 row = getDestRow(name);
+        const qint32 row = rowOf(name);
         if (row < 0) {
             return;
         }
         if (showOnOff) {
             listCells::setPicture(theList, row, getAvailableIcon(status));
         }
+        const bool was = listCells::tag(theList, row, kColumnUser).toString() == kAvailable;
         listCells::setTag(theList, row, kColumnUser, status);
+        m_availableRows += (status == kAvailable ? 1 : 0) - (was ? 1 : 0);
         theList.doStatusChange();
     });
 }
@@ -132,7 +226,7 @@ void TQdestsListBoxHandler::setSortByLastName(bool on) {
         return;
     }
     sortByLastName = on;
-    destinationStatusRefresh(directory, QString());
+    refillNow();
 }
 
 QString TQdestsListBoxHandler::getCurrentSelections() const {
@@ -257,7 +351,7 @@ qint32 TQdestsListBoxHandler::selectDest(const QString& name) {
         const std::shared_ptr<TQdestination> entry = directory.destination(name);
         if (entry && !entry->getData(kHidden).isEmpty()) {
             entry->setData(kHidden, QString());
-            destinationStatusRefresh(directory, QString());
+            refillNow();
             row = selectDest_(name);
         }
         return row;
@@ -276,6 +370,11 @@ void TQdestsListBoxHandler::setRowData(const TQdestination&, qint32) {}
 
 QString TQdestsListBoxHandler::nameAt(qint32 row) const {
     return listCells::text(theList, row, kColumnUser);
+}
+
+qint32 TQdestsListBoxHandler::rowOf(const QString& name) const {
+    const auto found = m_index->constFind(foldedKey(name));
+    return found == m_index->constEnd() ? -1 : theList.row(found.value());
 }
 
 qint32 TQdestsListBoxHandler::rowCount() const {

@@ -4,10 +4,14 @@
 #include "core/list.h"
 #include "node/TQdestinationStatusClient.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
+
+class QTableWidgetItem;
 
 namespace pax {
 
@@ -26,8 +30,11 @@ struct availabilityPictures {
 // by name or last name, the user's name in column kColumnUser with the availability ("1" or "2")
 // as that cell's tag, optionally a picture per row. Names are matched without letter case. A
 // refill reuses the rows it has and writes only what differs, so scroll position, current row
-// and selections by name survive. The list and the directory must outlive the controller (or
-// cleanup be called before the directory goes).
+// and selections by name survive. Refills come only where the whole table may have changed, at
+// most one per turn of the event loop; a change of one user's availability or data writes his
+// row alone, found through an index of the names, whatever the size of the directory. The rows'
+// name cells belong to the controller. The list and the directory must outlive the controller
+// (or cleanup be called before the directory goes).
 class TQdestsListBoxHandler : public TQdestinationStatusClient {
 public:
     TQdestsListBoxHandler(destsListBox& list, TQdestinationList& directory, bool showOnOff,
@@ -48,11 +55,19 @@ public:
     // Stops hearing from the directory; the rows stay and can still be read and selected.
     void cleanup();
 
-    // A full refill, whatever the name.
+    // A full refill, whatever the name, at the next turn of the event loop: the refreshes of one
+    // turn make one refill.
     void destinationStatusRefresh(TQdestinationList& directory, const QString& name) override;
-    // The picture and the tag of the first row with the name, then the list's statusChange;
-    // a name without a row changes nothing.
+    // The picture and the tag of the user's row, then the list's statusChange; a name without a
+    // row changes nothing.
     void destinationStatusChanged(const QString& name, const QString& status) override;
+    // The user's row written again from his entry (setRowData); in a sorted list it then moves to
+    // its place. A user without a row who should have one, or with a row who should have none
+    // (hidden, gone), waits for a refill.
+    void destinationDataChanged(TQdestinationList& directory, const QString& name) override;
+    // The refill now, in place of one still due.
+    void refillNow();
+    bool refillPending() const { return m_refillTimer.isActive(); }
 
     // The picture for a tag; null for anything but "1", "2", "3".
     virtual QIcon getAvailableIcon(const QString& status) const;
@@ -97,14 +112,29 @@ protected:
     // Fills a row's other columns; called for every row a refill writes, after the name and
     // before the picture and the tag. A reused row must end as a new one would.
     virtual void setRowData(const TQdestination& entry, qint32 row);
+    // After every refill; the base does nothing.
+    virtual void afterRefill() {}
     QString nameAt(qint32 row) const;
     qint32 rowCount() const;
-
-private:
-    void refill(TQdestinationList& directory);
+    // The user's row through the index of names; -1 when he has none.
+    qint32 rowOf(const QString& name) const;
+    // The rows tagged available ("1"), kept as the tags are written.
+    qint32 availableRows() const { return m_availableRows; }
     QString myname() const;
 
+private:
+    using rowIndex = QHash<QString, QTableWidgetItem*>;
+
+    void refill(TQdestinationList& directory);
+    void scheduleRefill();
+    QTableWidgetItem& userCellAt(qint32 row);
+    void rewriteRow(const TQdestination& entry, qint32 row);
+
     Registration m_registration;
+    // Folded name -> the name cell of his row. Each cell removes itself when the list deletes it.
+    std::shared_ptr<rowIndex> m_index = std::make_shared<rowIndex>();
+    QTimer m_refillTimer;
+    qint32 m_availableRows = 0;
 };
 
 } // namespace pax

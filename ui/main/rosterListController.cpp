@@ -2,6 +2,7 @@
 
 #include "controls/destsListBox.h"
 #include "ui/main/listCells.h"
+#include "ui/main/rosterDateCell.h"
 
 #include <QTableWidgetItem>
 
@@ -10,9 +11,9 @@ namespace pax {
 namespace {
 
 // A Date cell: Qt's sort asks the cells themselves for their order.
-class dateCell : public QTableWidgetItem {
+class dateCell : public rosterDateCell {
 public:
-    dateCell() { setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled); }
+    dateCell() = default;
     QTableWidgetItem* clone() const override { return new dateCell(*this); }
     bool operator<(const QTableWidgetItem& other) const override {
         return rosterListController::compareDates(data(listCells::tagRole),
@@ -29,9 +30,7 @@ int rosterListController::compareDates(const QVariant& first, const QVariant& se
 
 // The refill has the list's sorting off, so a new cell stays in its row.
 void rosterListController::setRowData(const TQdestination& entry, qint32 row) {
-    if (dynamic_cast<const dateCell*>(theList.item(row, kColumnDate)) == nullptr) {
-        theList.setItem(row, kColumnDate, new dateCell);
-    }
+    rosterDateCell::at<dateCell>(theList, row, kColumnDate);
     HVdestsListBoxHandler::setRowData(entry, row);
 }
 

@@ -73,8 +73,9 @@ public:
     // The program's side (null at the start: statuses cannot be set yet). It must outlive the
     // window, or be detached first.
     void setContext(windowMainContext* context);
-    // Stores name's status (and notes, when setNotes) dated now, logs it, refreshes the roster
-    // and sends name's roster data to every available user. Needs a context.
+    // Stores name's status (and notes, when setNotes) dated now, logs it and sends name's roster
+    // data to every available user (changeStatusOf); the row follows as the directory tells the
+    // controller. Needs a context.
     void sendStatus(const QString& name, const QString& status, const QString& notes,
                     bool setNotes);
     // Runs the Set Status dialog for name's user, then stores and sends what was changed.
@@ -123,7 +124,7 @@ public:
     std::function<void(qint32 position)> statusChosen;
     std::function<void()> statusAreaPressed;
 
-    // The controller's: a row's availability, a whole refill.
+    // The controller's: a row's availability, a whole refill (at the next turn of the loop).
     void destinationStatusChanged(const QString& name, const QString& status);
     void destinationStatusRefresh(TQdestinationList& list, const QString& name);
 

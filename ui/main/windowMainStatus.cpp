@@ -26,10 +26,9 @@ void windowMain::sendStatus(const QString& name, const QString& status, const QS
     if (!m_context || !m_directory) {
         return;
     }
-    if (changeStatusOf(*m_directory, m_context->rosterMessenger(), m_context->myname(),
-                       m_context->clock(), name, status, notes, setNotes)) {
-        destinationStatusRefresh(*m_directory, QString());
-    }
+    // The roster brings the user's row up to date as the directory's observer.
+    changeStatusOf(*m_directory, m_context->rosterMessenger(), m_context->myname(),
+                   m_context->clock(), name, status, notes, setNotes);
 }
 
 void windowMain::showUpdateStatus(const QString& name) {

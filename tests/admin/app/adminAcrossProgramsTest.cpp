@@ -138,7 +138,8 @@ TEST_F(AdminAcrossPrograms, RenamingBenWhoIsOnReachesHimCalAndAnn) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return renamedIn(*filesOf(ben)); }, 30000)) << "Ben's";
     ScriptedNames unused;
     EXPECT_EQ(userIdentity(ben.dataFolder(), unused).get(QStringLiteral("name")).toText(), "Bert");
-    EXPECT_TRUE(rosterShows("Bert"));
+    // The roster refills at the next turn of the event loop after the rename.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rosterShows("Bert"); }, 5000));
     EXPECT_FALSE(rosterShows("Ben"));
     EXPECT_EQ(ben.process().state(), QProcess::Running);
 }
