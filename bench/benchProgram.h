@@ -29,10 +29,12 @@ namespace pax::bench {
 class benchProgram {
 public:
     // fill writes the users into the directory, which is then saved as the program's file.
-    // endEventLoops hears the program end its run.
+    // endEventLoops hears the program end its run; configure may change the network settings
+    // above before the program reads them.
     benchProgram(
         quint16 port, const std::function<void(TQdestinationList&)>& fill,
-        std::function<void(int)> endEventLoops = [](int) {}) {
+        std::function<void(int)> endEventLoops = [](int) {},
+        const std::function<void(VKnetworking&)>& configure = [](VKnetworking&) {}) {
         for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
             qputenv(variable, path(QString::fromLatin1(variable)).toLocal8Bit());
         }
@@ -44,6 +46,7 @@ public:
         networking.setSave(QStringLiteral("listenPort"), Variant(qint32(port)));
         networking.setSave(QStringLiteral("useEncryption"), Variant(false));
         networking.setSave(QStringLiteral("useUDPscan"), Variant(false));
+        configure(networking);
         writeDirectory(path(QStringLiteral("XDG_DATA_HOME/Paxtell 2")), fill);
 
         appEnvironment environment;

@@ -7,9 +7,9 @@
 // quit takes afterwards (`quit_ms`). Baseline in the same run: the same ping bytes answered by a
 // bare Qt listener (`raw_ping_ms`).
 
+#include "bench/benchProgram.h"
 #include "bench/processMemory.h"
 #include "bench/rawBaselines.h"
-#include "bench/wholeProgram.h"
 #include "bench/widgetBench.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
@@ -18,8 +18,10 @@
 #include "tests/net/LoopbackNode.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <benchmark/benchmark.h>
@@ -34,12 +36,28 @@ namespace {
 using bench::median;
 using bench::microsecondsSince;
 
+// Runs the event loop until done() holds or the time is up; whether it holds.
+template <class Done>
+bool runUntil(Done&& done, int milliseconds) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    poll.start(1);
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
 constexpr int kDatagrams = 2000;
 const QByteArray kPing =
     "plat\r\n\r\nvers\r\n2.0.1\r\nfromFlags\r\n\r\nfrom\r\nEve\r\ntype\r\nping\r\n.\r\n";
 
 void runFor(int milliseconds) {
-    bench::runUntil([] { return false; }, milliseconds);
+    runUntil([] { return false; }, milliseconds);
 }
 
 int openFiles() {
@@ -57,9 +75,8 @@ double pingMicroseconds(const QString& to, quint16 port) {
     QObject::connect(&peer, &QTcpSocket::readyRead, [&] { reply += peer.readAll(); });
     const auto start = std::chrono::steady_clock::now();
     peer.connectToHost(QHostAddress(to), port);
-    return bench::runUntil([&] { return reply.endsWith("\r\n.\r\n"); }, 30000)
-               ? microsecondsSince(start)
-               : -1;
+    return runUntil([&] { return reply.endsWith("\r\n.\r\n"); }, 30000) ? microsecondsSince(start)
+                                                                        : -1;
 }
 
 void BM_HelloFlood(benchmark::State& state) {
@@ -81,9 +98,14 @@ void BM_HelloFlood(benchmark::State& state) {
     for (auto _ : state) {
         const qint64 residentBefore = bench::statusField("VmRSS:");
         const int filesBefore = openFiles();
-        bench::WholeProgram oli(port, [](VKnetworking& networking, const QString&) {
-            networking.setSave(QStringLiteral("useRendezvous"), Variant(false));
-        });
+        bool ended = false;
+        bench::benchProgram oli(
+            port, [](TQdestinationList&) {}, [&ended](int) { ended = true; },
+            [](VKnetworking& networking) {
+                networking.setSave(QStringLiteral("useEncryption"), Variant(true));
+                networking.setSave(QStringLiteral("useUDPscan"), Variant(true));
+                networking.setSave(QStringLiteral("useRendezvous"), Variant(false));
+            });
         runFor(2000); // the first scan
         idle.push_back(pingMicroseconds(QStringLiteral("127.0.0.1"), port));
         raw.push_back(pingMicroseconds(QStringLiteral("127.0.0.2"), port));
@@ -110,7 +132,7 @@ void BM_HelloFlood(benchmark::State& state) {
 
         const auto start = std::chrono::steady_clock::now();
         if (oli.program->quitRequest(false)) {
-            bench::runUntil([&] { return oli.ended(); }, 30000);
+            runUntil([&] { return ended; }, 30000);
         }
         quits.push_back(microsecondsSince(start));
     }

@@ -1,4 +1,5 @@
-// Decoding throughput of a 50 MiB MacBinary stream fed in chunks of 2048 bytes into a file.
+// Decoding throughput of a 50 MiB MacBinary stream fed in chunks of 2048 bytes into a file,
+// against an ordinary copy of the source file through a 64 KiB buffer.
 #include "macbinary_source.h"
 
 #include "macbinary/MacBinaryStream.h"
@@ -55,7 +56,7 @@ void BM_DecodeMacBinary(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeMacBinary)->Unit(benchmark::kMillisecond);
 
-// Decoding and a plain copy of the source file in turn: the ratio of their medians.
+// Decoding and the ordinary copy of the source file in turn: the ratio of their medians.
 void BM_DecodeAgainstCopy(benchmark::State& state) {
     const QByteArray& bytes = stream().bytes;
     const QString destination = stream().dir.filePath("decoded");
@@ -63,7 +64,7 @@ void BM_DecodeAgainstCopy(benchmark::State& state) {
     std::vector<double> decode;
     std::vector<double> copy;
     for (auto _ : state) {
-        copy.push_back(millisecondsOf([&] { plainCopy(stream().source, copied, chunk); }));
+        copy.push_back(millisecondsOf([&] { plainCopy(stream().source, copied); }));
         decode.push_back(millisecondsOf([&] { decodeOnce(bytes, destination); }));
     }
     reportAgainstCopy(state, "decode_ms", decode, copy);

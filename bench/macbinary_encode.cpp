@@ -1,5 +1,6 @@
-// Encoding throughput of a 50 MiB file into MacBinary chunks of 2048 bytes written to a file,
-// against a plain copy of the same file in the same chunks.
+// Encoding throughput of a 50 MiB file into MacBinary chunks of 2048 bytes (as the attachment
+// code asks for them) written to a file, against an ordinary copy of the same file through a
+// 64 KiB buffer.
 #include "macbinary_source.h"
 
 #include "macbinary/MacBinaryStream.h"
@@ -49,7 +50,7 @@ BENCHMARK(BM_EncodeMacBinary)->Unit(benchmark::kMillisecond);
 
 void BM_PlainCopy(benchmark::State& state) {
     for (auto _ : state) {
-        plainCopy(files().source, files().output, chunk);
+        plainCopy(files().source, files().output);
     }
     state.SetBytesProcessed(state.iterations() * fileLength);
 }
@@ -61,7 +62,7 @@ void BM_EncodeAgainstCopy(benchmark::State& state) {
     std::vector<double> encode;
     std::vector<double> copy;
     for (auto _ : state) {
-        copy.push_back(millisecondsOf([] { plainCopy(files().source, files().output, chunk); }));
+        copy.push_back(millisecondsOf([] { plainCopy(files().source, files().output); }));
         encode.push_back(millisecondsOf(encodeOnce));
     }
     reportAgainstCopy(state, "encode_ms", encode, copy);

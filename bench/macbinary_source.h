@@ -24,15 +24,17 @@ inline void writeBenchmarkSource(const QString& path, qint64 length) {
     }
 }
 
-// The baseline of both: the file copied to output in chunks of the given size.
-inline void plainCopy(const QString& source, const QString& output, qint64 chunk) {
+// The baseline of both: the file copied to output as an ordinary program copies, through one
+// 64 KiB buffer.
+inline void plainCopy(const QString& source, const QString& output) {
+    constexpr qint64 buffered = 64 * 1024;
     QFile in(source);
     in.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QFile out(output);
-    out.open(QIODevice::WriteOnly);
-    QByteArray buffer(chunk, '\0');
+    out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QByteArray buffer(buffered, '\0');
     qint64 got = 0;
-    while ((got = in.read(buffer.data(), chunk)) > 0) {
+    while ((got = in.read(buffer.data(), buffered)) > 0) {
         out.write(buffer.constData(), got);
     }
 }

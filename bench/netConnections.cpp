@@ -1,13 +1,14 @@
 // One message per connection between two nodes in this process over loopback (127.0.0.1 to
 // 127.0.0.2, the same port), each round beside the raw baseline measured in the same loop: POSIX
 // sockets doing the same connect, write, reply and close (with libsodium sealing the message for
-// the encrypted row). Also the receipt with a real directory of 1,000 or 10,000 users beside a
-// stand-in directory, and a burst of 100 sends at once.
+// the encrypted row). A roster node's receipt is bench_rosterReceipt, a burst from 100 peers
+// bench_statusBurst.
 
 #include "bench/benchNodes.h"
 #include "bench/netStatusMessage.h"
 #include "bench/rawBaselines.h"
-#include "bench/workgroup.h"
+#include "net/TQserializableFactory.h"
+#include "net/TQstuff.h"
 #include "tests/net/LoopbackNode.h"
 #include "tests/net/RecordingSenderClient.h"
 
@@ -113,81 +114,6 @@ void sendEncrypted(benchmark::State& state) {
     sendOneMessagePerConnection(state, true);
 }
 BENCHMARK(sendEncrypted)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-
-// Bob knows range(0) users, Ann among them: rounds alternate between Bob's real directory and
-// the stand-in that only writes sightings down (the baseline).
-void receiveWithUsers(benchmark::State& state) {
-    bench::ensureApplication();
-    TwoNodes nodes(false);
-    bench::Workgroup group(state.range(0));
-    group.directory->addTCPIP(QStringLiteral("Ann"), QStringLiteral("127.0.0.1"), true, QString(),
-                              QStringLiteral("2.0.1"), QString(), true);
-    group.directory->save();
-    std::vector<double> ours;
-    std::vector<double> standIn;
-    for (auto _ : state) {
-        nodes.bob.node.directory = group.directory.get();
-        const double withDirectory = nodes.sendOnce();
-        nodes.bob.node.directory = &nodes.bob.directory;
-        const double withStandIn = nodes.sendOnce();
-        if (withDirectory < 0 || withStandIn < 0) {
-            state.SkipWithError("the send did not succeed");
-            break;
-        }
-        ours.push_back(withDirectory);
-        standIn.push_back(withStandIn);
-        nodes.bob.directory.sightings.clear();
-    }
-    reportAgainstBaseline(state, ours, standIn);
-}
-BENCHMARK(receiveWithUsers)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Iterations(500)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-
-// 100 sends started at once from Ann to Bob, each on its own connection: messages per second
-// until the last result, beside the same number of raw exchanges one after the other.
-void burstOf100(benchmark::State& state) {
-    bench::ensureApplication();
-    TwoNodes nodes(false);
-    bench::RawExchange raw("127.0.0.3");
-    const QByteArray body = nodes.plainBody();
-    constexpr int senders = 100;
-    qint64 failed = 0;
-    std::vector<double> ours;
-    std::vector<double> rawTimes;
-    for (auto _ : state) {
-        const size_t before = nodes.client->finished.size();
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < senders; ++i) {
-            nodes.ann.send(*nodes.message, QStringLiteral("127.0.0.2"), QStringLiteral("Bob"),
-                           nodes.client);
-        }
-        if (!waitForResults(*nodes.client, before + senders)) {
-            state.SkipWithError("not every send ended");
-            break;
-        }
-        ours.push_back(microsecondsSince(start));
-        for (size_t i = before; i < nodes.client->finished.size(); ++i) {
-            failed += nodes.client->finished[i].error.isEmpty() ? 0 : 1;
-        }
-        nodes.bob.node.handled.clear();
-        const auto rawStart = std::chrono::steady_clock::now();
-        for (int i = 0; i < senders; ++i) {
-            raw.run(body, QByteArrayLiteral("+\r\n.\r\n"), false);
-        }
-        rawTimes.push_back(microsecondsSince(rawStart));
-    }
-    const double oursMedian = median(ours);
-    const double rawMedian = median(rawTimes);
-    state.counters["messages/s"] = oursMedian > 0 ? senders * 1e6 / oursMedian : 0;
-    state.counters["raw_messages/s"] = rawMedian > 0 ? senders * 1e6 / rawMedian : 0;
-    state.counters["ratio"] = rawMedian > 0 ? oursMedian / rawMedian : 0;
-    state.counters["failed"] = double(failed);
-}
-BENCHMARK(burstOf100)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace pax

@@ -1,7 +1,7 @@
 // Cost of the directory of users at the size of a large workgroup: loading the directory file,
-// merging one sighting of a known user, saving the whole file (temporary file, flush and rename
-// included), the saves of a scan's replies, and the memory a loaded directory takes per user
-// beside its bytes on disk.
+// merging one sighting of a known user, saving one changed user (the append and its sync), the
+// saves of a scan's replies, and the memory a loaded directory takes per user beside its bytes
+// on disk.
 
 #include "bench/benchNodes.h"
 #include "bench/workgroup.h"
@@ -12,6 +12,8 @@
 
 #include <malloc.h>
 #include <sys/stat.h>
+
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -43,14 +45,20 @@ void mergeSighting(benchmark::State& state) {
 }
 BENCHMARK(mergeSighting)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-void saveDirectory(benchmark::State& state) {
+// One user's status changed and saved, as a received status change is: the file grows by that
+// user's record, synced once, and is written whole only now and then.
+void saveOneChange(benchmark::State& state) {
     Workgroup group(state.range(0));
+    qint64 round = 0;
     for (auto _ : state) {
+        ++round;
+        group.directory->changeDataNoRefreshSave(
+            userName(round % state.range(0)), QStringLiteral("+t"),
+            QStringLiteral("Out %1").arg(round), QString::number(1700000000 + round));
         benchmark::DoNotOptimize(group.directory->save());
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(saveDirectory)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(saveOneChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Heap bytes in use just now.
 size_t heapInUse() {
@@ -75,10 +83,13 @@ void memoryPerUser(benchmark::State& state) {
 }
 BENCHMARK(memoryPerUser)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Every save renames a new file into place, so the file's inode tells one save from the next.
-ino_t inodeOf(const QString& path) {
+// A save appends to the file or renames a new one into place: its inode and length tell one
+// save from the next.
+std::pair<ino_t, off_t> versionOf(const QString& path) {
     struct stat status {};
-    return stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+    return stat(QFile::encodeName(path).constData(), &status) == 0
+               ? std::pair{status.st_ino, status.st_size}
+               : std::pair<ino_t, off_t>{};
 }
 
 // The replies of a scan of 254 addresses, each merged and asked to be saved as a ping reply is,
@@ -92,14 +103,14 @@ void scanReplies(benchmark::State& state) {
     qint64 writes = 0;
     for (auto _ : state) {
         for (int host = 1; host <= 254; ++host) {
-            const ino_t before = inodeOf(file);
+            const auto before = versionOf(file);
             group.directory->addTCPIP(userName(host), QStringLiteral("127.0.0.%1").arg(host), true,
                                       QString(), QStringLiteral("2.0.1"), QString(), true);
             group.directory->saveSoon();
             if (host % perTurn == 0 || host == 254) {
                 QCoreApplication::processEvents();
             }
-            writes += inodeOf(file) != before ? 1 : 0;
+            writes += versionOf(file) != before ? 1 : 0;
         }
     }
     state.counters["writes_per_scan"] = double(writes) / double(state.iterations());

@@ -19,6 +19,35 @@ inline QString userName(qint64 i) {
     return QStringLiteral("User %1").arg(i);
 }
 
+// The address writeDirectoryFiles gives the user at index.
+inline QString userAddress(qsizetype index) {
+    return QStringLiteral("127.1.%1.%2").arg(index / 250).arg(index % 250 + 1);
+}
+
+// Writes the directory files of a node in folder (where nodeParameters puts them) holding the
+// named users, each at userAddress of its index, with the status "In" dated date and a note,
+// none available, so the node loads them at start without hearing of each.
+inline void writeDirectoryFiles(const QString& folder, const QStringList& names, qint64 date) {
+    static const auto factory = TQNinitializeNetworking(nullptr);
+    TQdestination::registerCreator(*factory);
+    testing::FakeNode owner;
+    QDir().mkpath(folder);
+    const QDir dir(folder);
+    TQdestinationList directory(dir.filePath(QStringLiteral("users")),
+                                dir.filePath(QStringLiteral("deleted names")),
+                                dir.filePath(QStringLiteral("notes")), &owner);
+    const QString dateText = QString::number(date);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        directory.addTCPIP(names[i], userAddress(i), false, QString(), QStringLiteral("2.0.1"),
+                           QString(), true);
+        directory.changeDataNoRefreshSave(names[i], QStringLiteral("+t"), QStringLiteral("In"),
+                                          dateText);
+        directory.changeDataNoRefreshSave(names[i], QStringLiteral("+n"),
+                                          QStringLiteral("back at three"), QString());
+    }
+    directory.save();
+}
+
 class Workgroup {
 public:
     explicit Workgroup(qint64 users) {

@@ -31,6 +31,17 @@ void copyHash(const hash& source, hash& target) {
     }
 }
 
+bool serializePair(QString& text, const QString& key, const Variant& value) {
+    if (key.contains(kLineEnd)) {
+        logSkippedKey(key);
+        return false;
+    }
+    text += key;
+    text += kLineEnd;
+    text += SerializableStuff::serializeToString(value);
+    return true;
+}
+
 QString serializeHash(const hash& table) {
     QString text;
     const qsizetype count = table.len();
@@ -40,33 +51,38 @@ QString serializeHash(const hash& table) {
             logSkippedKey(key);
             continue;
         }
-        text += key;
-        text += kLineEnd;
-        text += SerializableStuff::serializeToString(table.get(key));
+        serializePair(text, key, table.get(key));
     }
     return text;
 }
 
 void unserializeHash(hash& table, const QString& text) {
-    const QStringView all(text);
-    qsizetype position = 0;
-    for (;;) {
-        const qsizetype keyEnd = all.indexOf(kLineEnd, position);
-        if (keyEnd < 0) {
-            return;
-        }
-        const QString key = all.sliced(position, keyEnd - position).toString();
-        position = keyEnd + 2;
-        Variant value;
-        const qsizetype lineLength = SerializableStuff::readTypedLine(all.sliced(position), value);
-        if (lineLength == 0) {
-            return; // the last value line lacks its CR LF
-        }
-        position += lineLength;
+    readPairs(text, [&table](const QString& key, const Variant& value, QStringView) {
         if (!value.isNil()) {
             table.set(key, value);
         }
+    });
+}
+
+bool readPairs(const QString& text, const PairTaker& take) {
+    const QStringView all(text);
+    qsizetype position = 0;
+    while (position < all.size()) {
+        const qsizetype keyEnd = all.indexOf(kLineEnd, position);
+        if (keyEnd < 0) {
+            return false;
+        }
+        const QString key = all.sliced(position, keyEnd - position).toString();
+        const qsizetype lineStart = keyEnd + 2;
+        Variant value;
+        const qsizetype lineLength = SerializableStuff::readTypedLine(all.sliced(lineStart), value);
+        if (lineLength == 0) {
+            return false; // the last value line lacks its CR LF
+        }
+        position = lineStart + lineLength;
+        take(key, value, all.sliced(lineStart, lineLength));
     }
+    return true;
 }
 
 void setLogHook(LogHook hook) {

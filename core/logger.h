@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace pax {
 
@@ -67,7 +68,19 @@ public:
 
 private:
     void writeToField(const QString& line);
+    QString lineNow(const QString& source, const QString& text);
     void writeToFile(const QString& line);
+    void rewriteFile(std::optional<QByteArray> old, const QByteArray& entry);
+
+    // The log file as the logger last left it: bytes -1 when not known.
+    struct FileState {
+        QString path;
+        qint64 bytes = -1;
+        qint64 characters = 0;
+    };
+    FileState m_fileState;
+    qint64 m_datePartSecond = 0; // the moment m_datePart shows
+    QString m_datePart;
 
     std::unique_ptr<SystemLog> m_ownSystemLog; // the syslog default, when none was given
     SystemLog* m_systemLog;

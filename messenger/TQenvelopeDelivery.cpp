@@ -95,10 +95,16 @@ TQenvelopeDelivery::TQenvelopeDelivery(const TQmessage& message, const QString& 
 void TQenvelopeDelivery::initialize() {
     delivery.clear();
     state.clear();
+    m_unfinished = 0;
 }
 
 void TQenvelopeDelivery::setState(const QString& name, qint32 newState) {
+    m_unfinished += qsizetype(isUnfinished(newState)) - qsizetype(isUnfinished(stateOf(name)));
     state.set(name, newState);
+}
+
+void TQenvelopeDelivery::recountUnfinished() {
+    m_unfinished = namesWhere(isUnfinished).size();
 }
 
 qint32 TQenvelopeDelivery::stateOf(const QString& name) const {
@@ -143,7 +149,7 @@ void TQenvelopeDelivery::deliveryAbort(const QString& reason) {
 }
 
 bool TQenvelopeDelivery::isMessageNotDelvered() const {
-    return !namesWhere([](qint32 s) { return s == pending || s == inProgress; }).isEmpty();
+    return m_unfinished > 0;
 }
 
 bool TQenvelopeDelivery::isMessageInProgress() const {
@@ -163,6 +169,7 @@ QString TQenvelopeDelivery::getUndeliveredListAsString() const {
 }
 
 void TQenvelopeDelivery::clearState(const QString& name) {
+    m_unfinished -= qsizetype(isUnfinished(stateOf(name)));
     state.deleteKey(name);
 }
 
@@ -218,6 +225,7 @@ bool TQenvelopeDelivery::unserialize(const QString& text) {
     }
     returnDate = leadingNumber(parts->returnDate);
     hashStuff::unserializeHash(state, CRLFstuff::CRLFdecoder(parts->state));
+    recountUnfinished();
     hashStuff::unserializeHash(delivery, CRLFstuff::CRLFdecoder(parts->delivery));
     folderAfterSend = Variant(parts->folderAfterSend.toString()).toInteger();
     delay = leadingNumber(parts->delay);

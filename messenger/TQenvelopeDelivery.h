@@ -69,12 +69,17 @@ public:
 
     double returnDate = 0;
     aHash delivery; // name -> log text, lines ended by one CR
-    aHash state;    // name -> DeliveryState
+    aHash state;    // name -> DeliveryState; changed through the methods above only
     qint32 folderAfterSend = 0;
     double delay = 0;
 
 private:
     QStringList namesWhere(bool (*test)(qint32 state)) const;
+    static bool isUnfinished(qint32 state) { return state == pending || state == inProgress; }
+    void recountUnfinished();
+
+    // The names pending or in progress, so a result need not look at every recipient.
+    qsizetype m_unfinished = 0;
 
     const Clock* m_clock = nullptr;
 };

@@ -98,10 +98,14 @@ TQmessenger::TQmessenger(const QString& dataFolder, TQnode& node, TQmessengerCli
         m_expirationQueue = std::make_unique<TQexpirationQueue>(*this, clock());
         m_retryTimer.setInterval(kRetryLookMilliseconds);
         QObject::connect(&m_retryTimer, &QTimer::timeout, [this] { retryRefusedSends(); });
+        m_recordWrites.setSingleShot(true);
+        m_recordWrites.setInterval(kRecordWriteDelay);
+        QObject::connect(&m_recordWrites, &QTimer::timeout, [this] { writeRecords(); });
     });
 }
 
 TQmessenger::~TQmessenger() {
+    writeRecords();
     if (m_scanner) {
         m_scanner->detach(); // its timer may still fire; nobody is told any more
     }

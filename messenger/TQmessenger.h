@@ -120,8 +120,8 @@ public:
                                 const QString& destinationName, const QString& error) override;
     void TQsenderClientStarting(TQsendConn& connection, const QString& messageID,
                                 const QString& destinationName) override;
-    // While every send is aborted at once, a record is written once at the end, not once per
-    // recipient, and nothing is sent again: the mail waits in the store.
+    // While every send is aborted at once, nothing is sent again (the mail waits in the store)
+    // and nobody's delivery is looked for.
     void TQsenderClientAllAborting(bool aborting) override;
     virtual void markEnvelopeAsDelivered(TQenvelopeDelivery& record, const QString& name);
     // The user came on-line: every message pending for the name (not in progress, not held).
@@ -187,6 +187,8 @@ public:
     const std::shared_ptr<TQnetworkScanner>& scanner() const { return m_scanner; }
 
     storedHash& envelopeStore() override { return *m_envelopes; }
+    // Writes the delivery results held back (see saveRecordSoon) now.
+    void writeRecords();
     VKfHash& messageStore() { return *m_messages; }
     TQexpirationQueue& expirationQueue() { return *m_expirationQueue; }
     TQnode& node() { return m_node; }
@@ -227,6 +229,14 @@ protected:
     void startRetries();
     // Whether the message is given up now: not while a recipient still pending is seen alive.
     bool holdsWhileSeenAlive(const QString& messageID);
+    // The delivery results of one fan-out go to the record's file together: the record is
+    // written kRecordWriteDelay after the first unwritten result, once for all that came
+    // meanwhile, and when the messenger ends. A result lost to a crash before that only sends
+    // the message once more to a recipient who has it, which he takes as a repeat; the file
+    // always holds a whole record.
+    void saveRecordSoon(const QString& messageID,
+                        const std::shared_ptr<TQenvelopeDelivery>& record);
+    static constexpr int kRecordWriteDelay = 250; // ms
     // What became of the message being received, for its reply and the memory of receipts.
     struct Receipt {
         const TQmessage* message = nullptr;
@@ -267,9 +277,9 @@ protected:
     TQrefusalBackoff m_refusals;
     TQrevivalPings m_revivals;
     QTimer m_retryTimer;
+    QTimer m_recordWrites;
     QSet<QString> m_aborting; // folded ids whose connections are being aborted
     bool m_abortingAll = false;
-    QStringList m_recordsToWrite; // ids whose records changed while every send was aborted
     bool m_registered = false;
     TQscanSources m_scanSources;
     windowRebuild* m_rebuildNotice;

@@ -54,7 +54,7 @@ void TQmessenger::TQsenderClientFinished(TQsendConn* connection, const QString& 
             if (finished) {
                 record->status = QStringLiteral("11");
             }
-            m_envelopes->set(messageID, Variant(record));
+            saveRecordSoon(messageID, record);
             if (finished && m_client) {
                 m_client->TQmessengerClientMessageChanged(*record);
             }
@@ -69,13 +69,7 @@ void TQmessenger::TQsenderClientFinished(TQsendConn* connection, const QString& 
                 canReturnThisMailType(type) ? loggingLevelMessages : loggingLevelUserStatus, false);
         } else {
             record->deliveryFailed(destinationName, error);
-            if (m_abortingAll) {
-                if (!m_recordsToWrite.contains(messageID)) {
-                    m_recordsToWrite.append(messageID);
-                }
-            } else {
-                m_envelopes->set(messageID, Variant(record));
-            }
+            saveRecordSoon(messageID, record);
             makeLogEntry(
                 QStringLiteral("Delivery to ") + stringUtilities::escapeForLog(destinationName) +
                     QStringLiteral(" failed (") + stringUtilities::escapeForLog(error) + u')',
@@ -99,6 +93,23 @@ void TQmessenger::TQsenderClientFinished(TQsendConn* connection, const QString& 
     });
 }
 
+void TQmessenger::saveRecordSoon(const QString& messageID,
+                                 const std::shared_ptr<TQenvelopeDelivery>& record) {
+    m_envelopes->putSoon(messageID, Variant(record));
+    if (!m_recordWrites.isActive()) {
+        m_recordWrites.start();
+    }
+}
+
+void TQmessenger::writeRecords() {
+    reportFailures(QStringLiteral("TQm.writeRecords"), [&] {
+        m_recordWrites.stop();
+        if (m_envelopes) {
+            m_envelopes->writeUnwritten();
+        }
+    });
+}
+
 void TQmessenger::finishIfDelivered(const QString& messageID,
                                     const std::shared_ptr<TQenvelopeDelivery>& record) {
     if (record->isMessageNotDelvered()) {
@@ -116,14 +127,13 @@ void TQmessenger::finishIfDelivered(const QString& messageID,
     if (const auto message = m_messages->getM(messageID)) {
         message->deleteAttachments();
     }
-    if (record->folderAfterSend != record->folderID) {
-        const qint32 oldFolder = record->folderID;
-        record->folderID = record->folderAfterSend;
-        m_envelopes->set(messageID, Variant(record));
-        if (m_client) {
-            m_client->TQmessengerClientMessageAddedToFolder(*record);
-            m_client->TQmessengerClientMessageDeletedFromFolder(messageID, oldFolder);
-        }
+    // The record's last state is written at once: nothing comes after it to carry it.
+    const qint32 oldFolder = record->folderID;
+    record->folderID = record->folderAfterSend;
+    m_envelopes->set(messageID, Variant(record));
+    if (oldFolder != record->folderID && m_client) {
+        m_client->TQmessengerClientMessageAddedToFolder(*record);
+        m_client->TQmessengerClientMessageDeletedFromFolder(messageID, oldFolder);
     }
 }
 
@@ -131,17 +141,8 @@ void TQmessenger::TQsenderClientStarting(TQsendConn& /*connection*/, const QStri
                                          const QString& /*destinationName*/) {}
 
 void TQmessenger::TQsenderClientAllAborting(bool aborting) {
-    reportFailures(QStringLiteral("TQmessenger.TQsenderClientAllAborting"), [&] {
-        m_abortingAll = aborting;
-        if (aborting) {
-            return;
-        }
-        for (const QString& messageID : std::exchange(m_recordsToWrite, {})) {
-            if (const auto record = recordOf(messageID)) {
-                m_envelopes->set(messageID, Variant(record));
-            }
-        }
-    });
+    reportFailures(QStringLiteral("TQmessenger.TQsenderClientAllAborting"),
+                   [&] { m_abortingAll = aborting; });
 }
 
 void TQmessenger::markEnvelopeAsDelivered(TQenvelopeDelivery& record, const QString& name) {

@@ -34,8 +34,8 @@ TQdestinationList::TQdestinationList(const QString& listFile, const QString& del
       m_clock(clock), m_deletedNames(deletedNamesFile), m_privateNotes(notesFile) {
     reportFailures(QStringLiteral("TQdestinationList"), [this] {
         setFiles(std::make_shared<RealFiles>(RealFiles::Sharing::WithFolderGroup));
+        setJournalled(true);
         loadOrWriteDefaults();
-        dropUnreadableEntries();
     });
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(0);
@@ -71,20 +71,13 @@ QString TQdestinationList::sharedListFile(const QString& machineFolder) {
 
 // A file written by hand or by an older program may hold values that are no destination, or
 // names that could not have entered through the merge gate.
-void TQdestinationList::dropUnreadableEntries() {
-    QStringList dropped;
-    for (qsizetype i = 0; i < theHash().count(); ++i) {
-        const QString& key = theHash().keyAt(i);
-        if (!isPlainName(key)) {
-            logRefusedName(key);
-            dropped.append(key);
-        } else if (!theHash().valueAt(i).objectAs<TQdestination>()) {
-            dropped.append(key);
-        }
+void TQdestinationList::takeLoadedPair(const QString& key, const Variant& value) {
+    if (!isPlainName(key)) {
+        logRefusedName(key);
+        writeWholeNextSave(); // so that it is logged once
+        return;
     }
-    for (const QString& key : dropped) {
-        fileHash::deleteKey(key);
-    }
+    loadedPair(key, value.objectAs<TQdestination>() ? value : Variant());
 }
 
 QString TQdestinationList::myname() const {
@@ -129,7 +122,7 @@ QString TQdestinationList::mergeGate(const QString& name,
         }
         m_deletedNames.removeName(name);
     }
-    if (auto known = this->destination(name)) {
+    if (auto known = held(name)) {
         destination = std::move(known);
         return kUpdated;
     }
@@ -168,12 +161,13 @@ void TQdestinationList::mergeSighting(const QString& sighted, const QString& add
     const QString name = sightedName(sighted, address);
     // The file changes only when the user's record does (within a second, seeing a user again at
     // the same address changes nothing).
-    const auto known = destination(name);
+    const auto known = held(name);
     const QString before = known ? known->serialize() : QString();
     applySighting(name, address, available, platform, version, flags, touch);
-    const auto after = destination(name);
+    const auto after = held(name);
     if (after && (after != known || after->serialize() != before)) {
         m_unsavedSightings = true;
+        noteChanged(name);
     }
 }
 
@@ -211,17 +205,14 @@ void TQdestinationList::applySighting(const QString& name, const QString& addres
 
 void TQdestinationList::setUnavailable(const QString& name) {
     reportFailures(QStringLiteral("TQDestinationList:setUnAvailable"), [&] {
-        const auto d = destination(name);
+        const auto d = held(name);
         if (!d) {
             return;
         }
         const bool wasAvailable = d->isAvailable();
-        // Many sends may fail at once (a peer that went away with mail for many): one write.
-        if (d->TCPIPdest().available()) {
-            d->TCPIPdest().setAvailable(false);
-            m_unsavedSightings = true;
-            saveSoon();
-        }
+        d->TCPIPdest().setAvailable(false);
+        noteChanged(name);
+        save();
         if (wasAvailable) {
             notifyStatusClients(name);
         }
@@ -230,14 +221,20 @@ void TQdestinationList::setUnavailable(const QString& name) {
 
 void TQdestinationList::reset() {
     reportFailures(QStringLiteral("TQDestinationList.reset"), [this] {
-        forEachDestination([](TQdestination& d) { d.TCPIPdest().setAvailable(false); });
+        forEachDestination([this](TQdestination& d) {
+            if (d.TCPIPdest().available()) {
+                d.TCPIPdest().setAvailable(false);
+                noteChanged(d.name);
+            }
+        });
         refreshStatusClients(QString());
     });
 }
 
 void TQdestinationList::touch(const QString& name) {
-    if (const auto d = destination(name)) {
+    if (const auto d = held(name)) {
         d->touch(now());
+        noteChanged(name);
     }
 }
 
@@ -252,10 +249,9 @@ void TQdestinationList::getRecentIPList(Dictionary& addresses) const {
 
 void TQdestinationList::getAvailableList(list& destinations) const {
     for (qsizetype i = 0; i < theHash().count(); ++i) {
-        const Variant& value = theHash().valueAt(i);
-        const auto d = value.objectAs<TQdestination>();
+        const auto d = theHash().valueAt(i).objectAs<TQdestination>();
         if (d && d->isAvailable()) {
-            destinations.append(value);
+            destinations.append(get(theHash().keyAt(i))); // handed out: may be changed
         }
     }
 }
@@ -309,7 +305,7 @@ void TQdestinationList::forEachClient(Fn&& fn) {
 
 void TQdestinationList::notifyStatusClients(const QString& name) {
     reportFailures(QStringLiteral("TQDestinationList.notifyStatusClients"), [&] {
-        if (const auto d = destination(name)) {
+        if (const auto d = held(name)) {
             const QString status = d->getStatus();
             forEachClient([&](TQdestinationStatusClient& client) {
                 client.destinationStatusChanged(name, status);
@@ -355,7 +351,7 @@ void TQdestinationList::changeName(const QString& oldName, const QString& newNam
             logRefusedName(newName);
             return;
         }
-        const auto d = destination(oldName);
+        const auto d = held(oldName);
         removeUser(oldName, time);
         renameViaServer(oldName, newName);
         if (!d) {
@@ -383,7 +379,7 @@ QString TQdestinationList::renamedTo(const QString& name) const {
 
 QString TQdestinationList::sightedName(const QString& name, const QString& address) const {
     const QString renamed = renamedTo(name);
-    const auto entry = renamed.isEmpty() ? nullptr : destination(renamed);
+    const auto entry = renamed.isEmpty() ? nullptr : held(renamed);
     return entry && entry->TCPIPdest().ipAddr() == address ? renamed : name;
 }
 
@@ -392,6 +388,7 @@ void TQdestinationList::renameViaServer(const QString& oldName, const QString& n
         const QString via = d.getData(kViaServer);
         if (!via.isEmpty() && textEquals(via, oldName)) {
             d.setData(kViaServer, newName);
+            noteChanged(d.name);
         }
     });
 }
@@ -413,6 +410,7 @@ void TQdestinationList::clearListOfServer(const QString& serverName) {
             const QString via = d.getData(kViaServer);
             if (!isOwn(d) && !via.isEmpty() && textEquals(via, serverName)) {
                 d.setData(kViaServer, QString());
+                noteChanged(d.name);
             }
         });
         save();

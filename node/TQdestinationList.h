@@ -50,8 +50,11 @@ public:
     void detachNode() { m_node = nullptr; }
     QString myname() const;
 
-    // The user's destination, or null when the name is not held.
+    // The user's destination, or null when the name is not held. It may be changed in place:
+    // the next save writes it if it changed.
     std::shared_ptr<TQdestination> destination(const QString& name) const;
+    // The same, only to read: the saves need not look at it.
+    std::shared_ptr<const TQdestination> find(const QString& name) const { return held(name); }
 
     using selfLoadFileHash::setDefault; // the file's defaults: none, a new directory is empty
     // Adds the local user, available at 127.0.0.1. Not saved.
@@ -159,7 +162,18 @@ public:
     CoreDeletedNames& deletedNames() { return m_deletedNames; }
     corePrivateNotes& privateNotes() { return m_privateNotes; }
 
+protected:
+    // Pairs read from the file: a value that is no destination (the deletion marker among
+    // them) removes the name; a name that could not have entered is left out and logged.
+    void takeLoadedPair(const QString& key, const Variant& value) override;
+    // A removed user is written as the empty text, which no record is.
+    Variant deletionMarker() const override { return Variant(QString()); }
+
 private:
+    // The destination held under name, read without counting as handed out.
+    std::shared_ptr<TQdestination> held(const QString& name) const {
+        return theHash().value(name).objectAs<TQdestination>();
+    }
     QString mergeGate(const QString& name, std::shared_ptr<TQdestination>& destination,
                       const QString& platform, const QString& version, const QString& flags,
                       double time);
@@ -174,7 +188,6 @@ private:
     // The name a sighting of name at address stands for: the renamed user's, when name is his
     // old one and he is known at that address; name itself otherwise.
     QString sightedName(const QString& name, const QString& address) const;
-    void dropUnreadableEntries();
     list namesByFlag(const QString& flag, bool withFlag, bool onlyAvailable, bool notOwn,
                      bool onlySeenByMe, const QString& except) const;
     bool setDataOf(const QString& name, const QString& key, const QString& value,

@@ -38,7 +38,7 @@ bool displayOrder(const QString& a, const QString& b) {
 } // namespace
 
 bool TQdestinationList::isAvailable(const QString& name) const {
-    const auto d = destination(name);
+    const auto d = held(name);
     return d && d->isAvailable();
 }
 
@@ -103,7 +103,7 @@ void TQdestinationList::getSortedDestinationList(QStringList& names, bool byLast
 
 bool TQdestinationList::setDataOf(const QString& name, const QString& key, const QString& value,
                                   const QString& date) {
-    const auto d = destination(name);
+    const auto d = held(name);
     if (!d) {
         return false;
     }
@@ -111,6 +111,7 @@ bool TQdestinationList::setDataOf(const QString& name, const QString& key, const
     if (!date.isEmpty()) {
         d->setData(kChangeDate, date);
     }
+    noteChanged(name);
     return true;
 }
 
@@ -142,7 +143,7 @@ void TQdestinationList::changePrivateData(const QString& name, const QString& ke
 std::shared_ptr<TQdestination> TQdestinationList::getPublicDest(const QString& name) const {
     return reportFailures(QStringLiteral("TQDestinationList.getPublicDest"),
                           std::shared_ptr<TQdestination>(), [&] {
-                              const auto d = destination(name);
+                              const auto d = held(name);
                               if (!d) {
                                   return std::shared_ptr<TQdestination>();
                               }
@@ -166,7 +167,7 @@ std::shared_ptr<aHash> TQdestinationList::getPublicList() const {
 }
 
 bool TQdestinationList::isMyClient(const QString& name) const {
-    const auto d = destination(name);
+    const auto d = held(name);
     return d && d->lastTimeSeenByMe != 0 && !TQNhasNodeFlag(d->flags, kServerFlag);
 }
 
@@ -177,7 +178,7 @@ std::shared_ptr<aHash> TQdestinationList::getMyClientsDestHash() const {
                               for (qsizetype i = 0; i < theHash().count(); ++i) {
                                   const QString& name = theHash().keyAt(i);
                                   if (isMyClient(name)) {
-                                      clients->set(name, theHash().valueAt(i));
+                                      clients->set(name, get(name)); // handed out
                                   }
                               }
                               return clients;

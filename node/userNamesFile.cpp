@@ -3,6 +3,8 @@
 namespace pax {
 
 userNamesFile::userNamesFile(const QString& file) : fileHash(file, QStringLiteral("prefs")) {
+    // Both grow with the group; a change appends its name instead of rewriting every other.
+    setJournalled(true);
     load();
 }
 

@@ -5,7 +5,8 @@
 namespace pax {
 
 // A settings file keyed by user name that the directory keeps beside its own: loaded when made,
-// saved by every change, and never written before its first change.
+// saved by every change (journalled: the change is appended), and never written before its
+// first change.
 class userNamesFile : public fileHash {
 public:
     explicit userNamesFile(const QString& file);

@@ -45,6 +45,19 @@ public:
     // with typeIfNew.
     virtual bool replaceFile(const QString& path, const QByteArray& bytes,
                              const FileType& typeIfNew) = 0;
+    // As replaceFile, without waiting for the bytes to reach the disk: a crashed program still
+    // leaves the old file or the new one, a crashed machine may lose the change. For files
+    // whose last change does not matter (the log); the default waits.
+    virtual bool replaceFileUnsynced(const QString& path, const QByteArray& bytes,
+                                     const FileType& typeIfNew) {
+        return replaceFile(path, bytes, typeIfNew);
+    }
+    // Adds bytes at the end of an existing file, on disk before it returns when sync is true.
+    // The file's length before the bytes; nullopt, with the file as it was, when it is missing,
+    // cannot be written or not every byte got there. A crash during the append may leave part
+    // of the bytes at the end.
+    virtual std::optional<qint64> appendToFile(const QString& path, const QByteArray& bytes,
+                                               bool sync) = 0;
     // A new file at path, readable by its owner only, to be written in pieces; null when path
     // exists already or cannot be created.
     virtual std::unique_ptr<WritableFile> createFile(const QString& path) = 0;

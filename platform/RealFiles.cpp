@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pax {
@@ -88,6 +91,16 @@ std::optional<QByteArray> RealFiles::readFile(const QString& path) {
 
 bool RealFiles::replaceFile(const QString& path, const QByteArray& bytes,
                             const FileType& typeIfNew) {
+    return replace(path, bytes, typeIfNew, true);
+}
+
+bool RealFiles::replaceFileUnsynced(const QString& path, const QByteArray& bytes,
+                                    const FileType& typeIfNew) {
+    return replace(path, bytes, typeIfNew, false);
+}
+
+bool RealFiles::replace(const QString& path, const QByteArray& bytes, const FileType& typeIfNew,
+                        bool sync) {
     const QFileInfo target(path);
     const bool isNew = !target.exists();
     // Removed again by its destructor unless it became the target.
@@ -101,12 +114,21 @@ bool RealFiles::replaceFile(const QString& path, const QByteArray& bytes,
         return false;
     }
     reached(Step::Written);
-    if (::fsync(file.handle()) != 0) {
+    if (sync && ::fsync(file.handle()) != 0) {
         return false;
     }
     reached(Step::Synced);
-    if (std::rename(QFile::encodeName(file.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    const QByteArray from = QFile::encodeName(file.fileName());
+    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    // Renamed over an old file, an unsynced write is flushed first by some file systems (ext4),
+    // which costs the wait that was to be spared; swapped with it, it is not. The temporary
+    // name then holds the old content and goes with the temporary file.
+    if (!sync && !isNew &&
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        reached(Step::Renamed);
+        return true;
+    }
+    if (std::rename(from.constData(), to.constData()) != 0) {
         return false;
     }
     file.setAutoRemove(false);
@@ -115,6 +137,35 @@ bool RealFiles::replaceFile(const QString& path, const QByteArray& bytes,
         FileTypes::tagNewFile(path, typeIfNew);
     }
     return true;
+}
+
+std::optional<qint64> RealFiles::appendToFile(const QString& path, const QByteArray& bytes,
+                                              bool sync) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat before {};
+    bool ok = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
+    qsizetype done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    if (ok) {
+        reached(Step::Written);
+    }
+    ok = ok && (!sync || ::fdatasync(fd) == 0);
+    if (!ok && done > 0) {
+        // Half a record at the end would spoil what later appends add after it.
+        (void)!::ftruncate(fd, before.st_size);
+    }
+    ok = ::close(fd) == 0 && ok;
+    return ok ? std::optional<qint64>(before.st_size) : std::nullopt;
 }
 
 std::unique_ptr<WritableFile> RealFiles::createFile(const QString& path) {

@@ -16,6 +16,7 @@ class RealFiles : public Files {
 public:
     enum class Sharing { OwnerOnly, WithFolderGroup };
     // The points a replace passes, in order; a crash between two of them leaves the old content.
+    // An append passes Written only, once its bytes are written and before they are synced.
     enum class Step { Created, Written, Synced, Renamed };
 
     explicit RealFiles(Sharing sharing = Sharing::OwnerOnly) : m_sharing(sharing) {}
@@ -23,6 +24,10 @@ public:
     std::optional<QByteArray> readFile(const QString& path) override;
     bool replaceFile(const QString& path, const QByteArray& bytes,
                      const FileType& typeIfNew) override;
+    bool replaceFileUnsynced(const QString& path, const QByteArray& bytes,
+                             const FileType& typeIfNew) override;
+    std::optional<qint64> appendToFile(const QString& path, const QByteArray& bytes,
+                                       bool sync) override;
     std::unique_ptr<WritableFile> createFile(const QString& path) override;
     std::unique_ptr<ReadableFile> openFile(const QString& path) override;
     bool exists(const QString& path) override;
@@ -39,6 +44,8 @@ protected:
 
 private:
     QFileDevice::Permissions modeFor(const QString& path) const;
+    bool replace(const QString& path, const QByteArray& bytes, const FileType& typeIfNew,
+                 bool sync);
 
     Sharing m_sharing;
 };

@@ -18,7 +18,9 @@ mkdir -p "$scratch"/{home,runtime}
 chmod 700 "$scratch/runtime"
 for program in "$build"/bench/bench_*; do
     [[ -f "$program" && -x "$program" && "$(basename "$program")" == *"$filter"* ]] || continue
-    echo "== $(basename "$program")"
+    # The machine is shared: the load during the run goes with its figures.
+    echo "== $(basename "$program") (load average before: $(cut -d' ' -f1-3 /proc/loadavg))"
     HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=offscreen \
         unshare --net -- bash -c 'ip link set lo up && exec "$@"' - "$program" "$@"
+    echo "== load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 done

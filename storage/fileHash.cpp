@@ -27,7 +27,7 @@ void fileHash::set(const QString& key, const Variant& value) {
     if (m_amSaving) {
         m_commandQueue.push_back({Verb::Set, key, value});
     } else {
-        aHash::set(key, value);
+        applySet(key, value);
     }
 }
 
@@ -35,7 +35,7 @@ void fileHash::deleteKey(const QString& key) {
     if (m_amSaving) {
         m_commandQueue.push_back({Verb::Delete, key, Variant()});
     } else {
-        aHash::deleteKey(key);
+        applyDelete(key);
     }
 }
 
@@ -45,8 +45,48 @@ void fileHash::clear() {
         m_commandQueue.clear();
         m_commandQueue.push_back({Verb::Clear, QString(), Variant()});
     } else {
-        aHash::clear();
+        applyClear();
     }
+}
+
+Variant fileHash::get(const QString& key) const {
+    Variant value = aHash::get(key);
+    if (m_journalled && value.isObject()) {
+        m_journal.handedOut(key, len());
+    }
+    return value;
+}
+
+void fileHash::noteChanged(const QString& key) {
+    if (m_journalled) {
+        m_journal.changed(key, false);
+    }
+}
+
+void fileHash::applySet(const QString& key, const Variant& value) {
+    if (m_journalled) {
+        const Variant old = theHash().value(key);
+        if (!(old == value)) {
+            m_journal.forget(old);
+        }
+        m_journal.changed(key, false);
+    }
+    aHash::set(key, value);
+}
+
+void fileHash::applyDelete(const QString& key) {
+    if (m_journalled && theHash().hasKey(key)) {
+        m_journal.forget(theHash().value(key));
+        m_journal.changed(key, true);
+    }
+    aHash::deleteKey(key);
+}
+
+void fileHash::applyClear() {
+    if (m_journalled) {
+        m_journal.wholeWriteNeeded();
+    }
+    aHash::clear();
 }
 
 void fileHash::doQueue() {
@@ -55,29 +95,35 @@ void fileHash::doQueue() {
         m_commandQueue.pop_front();
         switch (change.verb) {
         case Verb::Set:
-            aHash::set(change.key, change.value);
+            applySet(change.key, change.value);
             break;
         case Verb::Delete:
-            aHash::deleteKey(change.key);
+            applyDelete(change.key);
             break;
         case Verb::Clear:
-            aHash::clear();
+            applyClear();
             break;
         }
     }
 }
 
 bool fileHash::save() {
-    return runSaveCycle([](const QByteArray& plain) { return plain; });
+    if (m_journalled) {
+        return runSaveCycle([this] { return writeJournal(); });
+    }
+    return runSaveCycle(
+        [this] { return writeTable([](const QByteArray& plain) { return plain; }); });
 }
 
 bool fileHash::saveEncrypted() {
-    return runSaveCycle([this](const QByteArray& plain) {
-        return StringCipher::Encrypt(plain, m_cipherPassword, 0);
+    return runSaveCycle([this] {
+        return writeTable([this](const QByteArray& plain) {
+            return StringCipher::Encrypt(plain, m_cipherPassword, 0);
+        });
     });
 }
 
-bool fileHash::runSaveCycle(const Encoder& encode) {
+bool fileHash::runSaveCycle(const std::function<bool()>& write) {
     requireFile();
     if (m_amSaving) {
         m_needSave = true;
@@ -88,7 +134,7 @@ bool fileHash::runSaveCycle(const Encoder& encode) {
     try {
         do {
             m_needSave = false;
-            written = writeTable(encode);
+            written = write();
             doQueue();
         } while (m_needSave);
     } catch (...) {
@@ -103,15 +149,58 @@ bool fileHash::runSaveCycle(const Encoder& encode) {
 }
 
 bool fileHash::writeTable(const Encoder& encode) {
-    const QByteArray bytes = encode(hashStuff::serializeHash(*this).toUtf8());
+    return writeWhole(encode(hashStuff::serializeHash(*this).toUtf8()));
+}
+
+bool fileHash::writeWhole(const QByteArray& bytes) {
     if (m_files->replaceFile(m_file, bytes, FileTypes::byName(m_fileType))) {
         return true;
     }
+    logWriteFailure();
+    return false;
+}
+
+void fileHash::logWriteFailure() const {
     if (m_log) {
         m_log->log(3, QStringLiteral("fileHash"),
                    QStringLiteral("could not write ") + QFileInfo(m_file).fileName());
     }
-    return false;
+}
+
+// The changes go to the end of the file in one synced append; the whole table is written
+// instead when the appended part would outgrow it, after a clear, or when the file is gone.
+bool fileHash::writeJournal() {
+    fileJournal::Batch batch;
+    QByteArray bytes;
+    bool whole = m_journal.wholeWriteDue(0);
+    if (!whole) {
+        batch = m_journal.pending(theHash(), deletionMarker());
+        if (batch.text.isEmpty()) {
+            return true;
+        }
+        bytes = batch.text.toUtf8();
+        whole = m_journal.wholeWriteDue(bytes.size());
+    }
+    if (!whole) {
+        if (m_files->appendToFile(m_file, bytes, true)) {
+            m_journal.wrote(batch, bytes.size(), false);
+            return true;
+        }
+        // Whatever a failed append left at the end must not spoil later appends, so the next
+        // write is whole; a file that is gone is written whole at once.
+        m_journal.wholeWriteNeeded();
+        if (m_files->exists(m_file)) {
+            logWriteFailure();
+            return false;
+        }
+    }
+    batch = fileJournal::whole(theHash());
+    bytes = batch.text.toUtf8();
+    if (!writeWhole(bytes)) {
+        return false;
+    }
+    m_journal.wrote(batch, bytes.size(), true);
+    return true;
 }
 
 bool fileHash::load() {
@@ -120,8 +209,42 @@ bool fileHash::load() {
     if (!readFile(bytes)) {
         return false;
     }
-    hashStuff::unserializeHash(*this, QString::fromUtf8(bytes));
+    if (m_journalled) {
+        loadJournal(bytes);
+    } else {
+        hashStuff::unserializeHash(*this, QString::fromUtf8(bytes));
+    }
     return true;
+}
+
+// Later pairs of a key replace earlier ones (the appended changes come after the table they
+// change); the digests of the lines read let a later save skip objects that did not change.
+void fileHash::loadJournal(const QByteArray& bytes) {
+    qsizetype pairs = 0;
+    const bool clean = hashStuff::readPairs(
+        QString::fromUtf8(bytes),
+        [this, &pairs](const QString& key, const Variant& value, QStringView line) {
+            ++pairs;
+            takeLoadedPair(key, value);
+            const Variant held = theHash().value(key);
+            if (held.isObject() && held == value) {
+                m_journal.loadedObject(held.toObject().get(), line);
+            }
+        });
+    m_journal.loaded(bytes.size(), pairs, len(), clean);
+}
+
+void fileHash::takeLoadedPair(const QString& key, const Variant& value) {
+    loadedPair(key, value);
+}
+
+void fileHash::loadedPair(const QString& key, const Variant& value) {
+    m_journal.forget(theHash().value(key));
+    if (value.isNil()) {
+        aHash::deleteKey(key);
+    } else {
+        aHash::set(key, value);
+    }
 }
 
 bool fileHash::loadEncrypted() {

@@ -1,6 +1,7 @@
 #include "storage/storedHash.h"
 
 #include "core/Exceptions.h"
+#include "core/TextCompare.h"
 #include "core/reportFailures.h"
 
 namespace pax {
@@ -16,6 +17,11 @@ const fHash& storedHash::requireStore() const {
 
 void storedHash::setStore(std::shared_ptr<fHash> store) {
     reportFailures(QStringLiteral("storedHash.setStore"), [&] {
+        if (m_store) {
+            writeUnwritten(); // what the old store was promised
+        }
+        m_unwritten.clear();
+        m_unwrittenOrder.clear();
         m_store = std::move(store);
         m_cache.clear();
     });
@@ -32,6 +38,7 @@ void storedHash::set(const QString& key, const Variant& value) {
 
 bool storedHash::put(const QString& key, const Variant& value) {
     try {
+        settled(key);
         m_cache.setValue(key, value);
         requireStore();
         if (m_store->put(key, value)) {
@@ -81,8 +88,47 @@ void storedHash::nthPair(qsizetype index, QString& key, Variant& value) const {
     });
 }
 
+void storedHash::putSoon(const QString& key, const Variant& value) {
+    reportFailures(QStringLiteral("storedHash.putSoon"), [&] {
+        m_cache.setValue(key, value);
+        if (!m_unwritten.contains(foldedKey(key))) {
+            m_unwritten.insert(foldedKey(key));
+            m_unwrittenOrder.push_back(key);
+        }
+    });
+}
+
+bool storedHash::writeUnwritten() {
+    return reportFailures(QStringLiteral("storedHash.writeUnwritten"), false, [&] {
+        requireStore();
+        std::vector<QString> keys;
+        keys.swap(m_unwrittenOrder);
+        m_unwritten.clear();
+        bool allWritten = true;
+        for (const QString& key : keys) {
+            if (!m_cache.hasKey(key) || m_store->put(key, m_cache.value(key))) {
+                continue;
+            }
+            allWritten = false;
+            if (!m_unwritten.contains(foldedKey(key))) {
+                m_unwritten.insert(foldedKey(key));
+                m_unwrittenOrder.push_back(key);
+            }
+        }
+        return allWritten;
+    });
+}
+
+void storedHash::settled(const QString& key) {
+    if (m_unwritten.remove(foldedKey(key))) {
+        std::erase_if(m_unwrittenOrder,
+                      [&](const QString& waiting) { return textEquals(waiting, key); });
+    }
+}
+
 void storedHash::deleteKey(const QString& key) {
     reportFailures(QStringLiteral("storedHash.delete"), [&] {
+        settled(key);
         m_cache.remove(key);
         requireStore();
         m_store->deleteKey(key);
@@ -96,6 +142,8 @@ bool storedHash::defined(const QString& key) const {
 
 void storedHash::clear() {
     reportFailures(QStringLiteral("storedHash.clear"), [&] {
+        m_unwritten.clear();
+        m_unwrittenOrder.clear();
         m_cache.clear();
         if (m_store) {
             m_store->clear();
@@ -104,11 +152,22 @@ void storedHash::clear() {
 }
 
 void storedHash::clearCache() {
-    reportFailures(QStringLiteral("storedHash.clearClearCache"), [&] { m_cache.clear(); });
+    reportFailures(QStringLiteral("storedHash.clearClearCache"), [&] {
+        writeUnwritten();
+        m_cache.clear();
+    });
 }
 
 void storedHash::deleteCache(const QString& key) {
-    reportFailures(QStringLiteral("storedHash.deleteCashe"), [&] { m_cache.remove(key); });
+    reportFailures(QStringLiteral("storedHash.deleteCashe"), [&] {
+        if (m_unwritten.contains(foldedKey(key))) {
+            const Variant value = m_cache.value(key);
+            settled(key);
+            requireStore();
+            m_store->put(key, value);
+        }
+        m_cache.remove(key);
+    });
 }
 
 } // namespace pax

@@ -1,6 +1,7 @@
 #include "core/logger.h"
 #include "core/dateUtilities.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FaultInjectingFiles.h"
 #include "tests/support/FileSizeCap.h"
 #include "tests/support/RecordingLogField.h"
 #include "tests/support/RecordingReportHost.h"
@@ -158,6 +159,33 @@ TEST_F(LoggerTest, FileIsCutToItsLast45000CharactersOnlyPastTheLimit) {
         const QString kept = size > logger::fileLimit ? old.right(logger::fileKeep) : old;
         EXPECT_EQ(readFile(log.file), kept + line("", "new") + '\n');
     }
+}
+
+TEST_F(LoggerTest, LinesAreAppendedAndTheFileIsCutAsARewriteForEachLineWould) {
+    auto files = std::make_shared<FaultInjectingFiles>();
+    logger appending(&systemLog, &clock, files);
+    appending.logLevel = 4;
+    appending.file = log.file;
+    const Registration attached = appending.attachEditField(&field);
+    QString expected; // the file as reading and rewriting it for each line leaves it
+    for (int i = 0; i < 1500; ++i) {
+        if (i == 700) {
+            expected = "what the log window wrote back\n";
+            writeFile(log.file, expected);
+        }
+        const QString text =
+            QString(i % 97, i % 3 ? QChar(u'a') : QChar(0xE9)) + QString::number(i);
+        appending.log(4, "src", text);
+        if (expected.size() > logger::fileLimit) {
+            expected = logger::lastCharacters(expected, logger::fileKeep);
+        }
+        expected += line("src", text) + '\n';
+        if (i % 50 == 0 || i > 1450) {
+            ASSERT_EQ(readFile(log.file), expected) << "after line " << i;
+        }
+    }
+    EXPECT_LT(files->writes - files->appends, 50) << "rewritten only for a cut";
+    EXPECT_EQ(files->syncs, 0) << "the log never waits for the disk";
 }
 
 TEST_F(LoggerTest, CutNeverSplitsACharacterOutsideTheBasicPlane) {

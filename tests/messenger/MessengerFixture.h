@@ -70,6 +70,12 @@ protected:
     std::shared_ptr<TQenvelopeDelivery> onDiskRecord(const QString& id) {
         return std::dynamic_pointer_cast<TQenvelopeDelivery>(onDisk(id));
     }
+    // Has the messenger write the delivery results it holds back now, as its timer would (the
+    // event loop is not run: the queued connections would fail meanwhile).
+    bool recordsWritten() {
+        messenger->writeRecords();
+        return !messenger->envelopeStore().hasUnwritten();
+    }
     QStringList expiry() const {
         QStringList items;
         for (const auto& entry : messenger->expirationQueue().entries()) {

@@ -33,6 +33,7 @@ TEST_F(TQmessengerTest, StartUpResumesUndeliveredMailInMemoryAndSendsNothing) {
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write("not an envelope\r\n");
     garbage.close();
+    ASSERT_TRUE(recordsWritten());
     ASSERT_EQ(onDiskRecord("open")->stateOf("Ben"), State::inProgress);
 
     client.calls.clear();
@@ -89,6 +90,43 @@ TEST_F(TQmessengerTest, ASendStoresTheMessageAndHandsTheAvailableNamesToTheNodeI
     client.calls.clear();
     send(QStringLiteral("none"), {});
     EXPECT_TRUE(client.calls.isEmpty());
+}
+
+// A fan-out's results are held back and written to its record together; until then the file
+// holds the record as it was written last, whole (after a crash those recipients are sent the
+// message again, and take it as a repeat). The deletion that ends the message is not undone.
+TEST_F(TQmessengerTest, TheResultsOfAFanOutReachItsRecordInOneWrite) {
+    const auto disk = std::make_shared<FaultInjectingFiles>();
+    context.storeFiles = disk;
+    start();
+    QStringList names{"Ben", "Cal"};
+    for (int i = 0; i < 8; ++i) {
+        names.append(QStringLiteral("User %1").arg(i));
+        add(names.last(), QString(), true);
+    }
+    send(QStringLiteral("m1"), names);
+    disk->writes = 0;
+
+    for (const QString& name : names.mid(1)) {
+        messenger->TQsenderClientFinished(nullptr, QStringLiteral("m1"), name,
+                                          name == QLatin1String("Cal") ? kUnreachable : "");
+    }
+    EXPECT_EQ(disk->writes, 0);
+    const auto before = onDiskRecord(QStringLiteral("m1"));
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->getUndeliveredList().len(), names.size());
+    ASSERT_TRUE(recordsWritten());
+    EXPECT_EQ(disk->writes, 1);
+    const auto after = onDiskRecord(QStringLiteral("m1"));
+    EXPECT_EQ(after->getUndeliveredListAsString(), "Ben, Cal");
+    EXPECT_TRUE(after->delivery.get("Cal").toText().contains(kUnreachable));
+
+    messenger->TQsenderClientFinished(nullptr, QStringLiteral("m1"), QStringLiteral("Cal"), "");
+    messenger->TQsenderClientFinished(nullptr, QStringLiteral("m1"), QStringLiteral("Ben"), "");
+    EXPECT_FALSE(messenger->messageStore().defined(QStringLiteral("m1")));
+    EXPECT_FALSE(messenger->envelopeStore().hasUnwritten());
+    start(); // the ended messenger writes what it held back: nothing here
+    EXPECT_FALSE(messenger->envelopeStore().store()->defined(QStringLiteral("m1")));
 }
 
 TEST_F(TQmessengerTest, AMessageThatCannotBeStoredIsNeitherSentNorKeptAndTheClientIsTold) {
@@ -188,6 +226,7 @@ TEST_F(TQmessengerTest, AFailedConnectLeavesTheUserPendingAndRequeuesWithoutACon
                                       kUnreachable);
 
     EXPECT_EQ(record("m1")->stateOf("Ben"), State::pending);
+    ASSERT_TRUE(recordsWritten());
     EXPECT_TRUE(onDiskRecord("m1")->delivery.get("Ben").toText().contains(kUnreachable));
     EXPECT_TRUE(net.text().contains(
         QStringLiteral("\tDelivery to Ben failed (unable to establish TCP/IP connection)\r")));

@@ -1,3 +1,4 @@
+#include "core/hashStuff.h"
 #include "net/helloPacket.h"
 #include "tests/node/DirectoryFixture.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -51,6 +52,85 @@ TEST_F(TQdestinationListTest, UnreadableEntriesAreDroppedAtLoad) {
     EXPECT_EQ(directory->len(), 1);
     EXPECT_EQ(entry("Ann")->TCPIPdest().ipAddr(), "127.0.0.7");
     EXPECT_TRUE(net.has("TQdestinationList", "name refused: D\\x09an"));
+    see(QStringLiteral("Ann"), QStringLiteral("127.0.0.8"));
+    directory->save();
+    EXPECT_FALSE(fileBytes(path("users")).contains("D\tan")) << "the next save leaves it out";
+}
+
+// The keys of the pairs of a piece of settings text.
+QStringList keysOf(const QByteArray& text) {
+    QStringList keys;
+    hashStuff::readPairs(QString::fromUtf8(text), [&keys](const QString& key, const Variant&,
+                                                          QStringView) { keys.append(key); });
+    return keys;
+}
+
+TEST_F(TQdestinationListTest, ASaveAppendsOnlyTheUsersThatChangedAndAllOfThemReadBack) {
+    open().setDefault(true);
+    for (int i = 0; i < 2000; ++i) {
+        see(QStringLiteral("User %1").arg(i),
+            QStringLiteral("127.0.%1.%2").arg(i / 250).arg(i % 250 + 1));
+    }
+    ASSERT_TRUE(directory->save());
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QStringList written;
+    };
+    const Step steps[] = {
+        {"a status change",
+         [&] {
+             directory->changeData(QStringLiteral("User 7"), QStringLiteral("+t"),
+                                   QStringLiteral("Out"), QStringLiteral("1700000100"));
+         },
+         {"User 7"}},
+        {"a change in place", [&] { entry("User 8")->setData("h", "1"); }, {"User 8"}},
+        {"a deletion",
+         [&] { directory->deleteKey(QStringLiteral("User 9"), 1700000200, true); },
+         {"User 9"}},
+        {"a rename",
+         [&] {
+             directory->changeName(QStringLiteral("User 10"), QStringLiteral("Zoe"), 1700000300);
+         },
+         {"User 10", "Zoe"}},
+        {"a sighting that changes nothing",
+         [&] { see(QStringLiteral("User 11"), QStringLiteral("127.0.0.12")); },
+         {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int appends = writer->appends;
+        const int replaces = writer->writes - writer->appends;
+        step.change();
+        ASSERT_TRUE(directory->save());
+        EXPECT_EQ(writer->writes - writer->appends, replaces) << "never rewritten whole";
+        EXPECT_EQ(writer->appends - appends, step.written.isEmpty() ? 0 : 1);
+        if (!step.written.isEmpty()) {
+            EXPECT_EQ(keysOf(writer->handed.last()), step.written);
+        }
+    }
+    EXPECT_TRUE(writer->handed.last().startsWith("User 10\r\ns\r\nZoe\r\n"));
+
+    const QStringList names = directory->getAllNamesAsList(QString()).toTextList();
+    open();
+    EXPECT_EQ(directory->getAllNamesAsList(QString()).toTextList(), names);
+    EXPECT_EQ(names.size(), 2000);
+    EXPECT_EQ(names.last(), "Zoe");
+    EXPECT_EQ(entry("User 7")->getData("+t"), "Out");
+    EXPECT_EQ(entry("User 8")->getData("h"), "1");
+    EXPECT_FALSE(directory->defined(QStringLiteral("User 9")));
+
+    // A reader of plain settings files (an older program) gets the same users.
+    aHash plain;
+    hashStuff::unserializeHash(plain, QString::fromUtf8(fileBytes(path("users"))));
+    QStringList plainNames;
+    for (qsizetype i = 0; i < plain.len(); ++i) {
+        if (plain.nthValue(i).objectAs<TQdestination>()) {
+            plainNames.append(plain.nthKey(i));
+        }
+    }
+    EXPECT_EQ(QSet<QString>(plainNames.begin(), plainNames.end()),
+              QSet<QString>(names.begin(), names.end()));
 }
 
 TEST_F(TQdestinationListTest, TheSharedFileIsGroupSharedInTheMachineFolderAndNeverWorldWritable) {

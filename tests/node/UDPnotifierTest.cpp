@@ -108,9 +108,10 @@ TEST_F(UDPnotifierTest, AHelloMergesSavesAndPingsAndAByeMakesTheUserUnavailable)
     EXPECT_FALSE(entry("Ben")->isAvailable());
     ASSERT_TRUE(eventually([&] { return writer->writes == 2; }));
     EXPECT_TRUE(net.has("UDPnotifer", "bye from Ben(127.0.0.7)"));
+    context.fakeClock.advanceSeconds(5);
     notifier->handleData(datagram("bye", "Ben"), QStringLiteral("127.0.0.7"));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(writer->writes, 2) << "a repeated bye changes nothing to save";
+    EXPECT_TRUE(eventually([&] { return writer->writes == 3; }))
+        << "a repeated bye saves again (the user was seen again)";
     EXPECT_TRUE(pings().isEmpty());
 }
 

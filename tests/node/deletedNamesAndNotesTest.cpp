@@ -46,13 +46,16 @@ TEST_F(DeletedNamesAndNotes, ADeletionKeepsItsLatestTimeAndWritesOnlyChanges) {
         EXPECT_EQ(writer->writes, step.writesAfter) << step.time;
         EXPECT_EQ(deleted->deletionTime(QStringLiteral("ann")), step.kept);
     }
-    EXPECT_EQ(fileBytes(path("deleted names")), "Ann\r\nf1700000500\r\n");
+    // The first write is whole, each change after it appended.
+    EXPECT_EQ(fileBytes(path("deleted names")), "Ann\r\nf1700000000\r\nAnn\r\nf1700000500\r\n");
+    EXPECT_EQ(CoreDeletedNames(path("deleted names")).deletionTime("Ann"), 1700000500);
 
     deleted->removeName(QStringLiteral("Ben"));
     EXPECT_EQ(writer->writes, 2);
     deleted->removeName(QStringLiteral("ANN"));
     EXPECT_EQ(writer->writes, 3);
-    EXPECT_EQ(fileBytes(path("deleted names")), "");
+    EXPECT_TRUE(fileBytes(path("deleted names")).endsWith("f1700000500\r\nANN\r\n\r\n"));
+    EXPECT_EQ(CoreDeletedNames(path("deleted names")).len(), 0);
 }
 
 TEST_F(DeletedNamesAndNotes, StoresWithoutAFileStayWithoutOneUntilTheirFirstChange) {
@@ -82,8 +85,8 @@ TEST_F(DeletedNamesAndNotes, NotesAreWrittenEveryTimeAndReadBackUnchanged) {
         notes->deleteName(QStringLiteral("Cal"));
         EXPECT_EQ(writer->writes, 3);
     }
-    EXPECT_EQ(fileBytes(path("notes")),
-              "Ann\r\nscall back\\nat 3 \\\\ ask for C:\\\\temp\r\nBen\r\ns\r\n");
+    EXPECT_TRUE(fileBytes(path("notes"))
+                    .startsWith("Ann\r\nscall back\\nat 3 \\\\ ask for C:\\\\temp\r\n"));
     corePrivateNotes reread(path("notes"));
     EXPECT_EQ(reread.get(QStringLiteral("Ann")).toText(), note);
     EXPECT_TRUE(reread.defined(QStringLiteral("Ben")));

@@ -52,6 +52,17 @@ TEST_P(FilesContract, WholeFilesAreReplacedAndReadBack) {
     EXPECT_FALSE(files->exists(at("missing")));
 }
 
+TEST_P(FilesContract, AppendsGoToTheEndOfAnExistingFileOnly) {
+    EXPECT_EQ(files->appendToFile(at("a"), "x", true), std::nullopt);
+    EXPECT_FALSE(files->exists(at("a"))) << "an append never makes a file";
+    ASSERT_TRUE(files->replaceFileUnsynced(at("a"), "one", FileType::any()));
+    EXPECT_EQ(files->appendToFile(at("a"), " two", true), 3);
+    EXPECT_EQ(files->appendToFile(at("a"), " three", false), 7);
+    EXPECT_EQ(files->readFile(at("a")), QByteArray("one two three"));
+    ASSERT_TRUE(files->replaceFileUnsynced(at("a"), "four", FileType::any()));
+    EXPECT_EQ(files->readFile(at("a")), QByteArray("four"));
+}
+
 TEST_P(FilesContract, AStreamedFileIsKeptOnlyWhenFinished) {
     auto file = files->createFile(at("bundle"));
     ASSERT_TRUE(file);
@@ -170,6 +181,26 @@ TEST_F(RealFilesTest, ADiskFullHalfWayFailsTheStreamAndLeavesNothing) {
     EXPECT_FALSE(file->finish()); // the failed piece is not forgotten at the close
     file.reset();
     EXPECT_FALSE(QFile::exists(path("bundle")));
+}
+
+TEST_F(RealFilesTest, AnAppendCutShortLeavesTheFileAsItWas) {
+    writeBytes(path("log"), QByteArray(3000, 'x'));
+    {
+        testing::FileSizeCap cap(4096);
+        EXPECT_EQ(files.appendToFile(path("log"), QByteArray(2000, 'y'), true), std::nullopt);
+    }
+    EXPECT_EQ(fileBytes(path("log")), QByteArray(3000, 'x'));
+    EXPECT_EQ(files.appendToFile(path(""), "x", false), std::nullopt) << "no folder is appended to";
+}
+
+TEST_F(RealFilesTest, AnUnsyncedReplaceKeepsTheModeRulesAndLeavesNoTemporaryFile) {
+    writeBytes(path("log"), "old");
+    QFile::setPermissions(path("log"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadOther);
+    ASSERT_TRUE(files.replaceFileUnsynced(path("log"), "new", FileType::any()));
+    EXPECT_EQ(fileBytes(path("log")), QByteArray("new"));
+    EXPECT_EQ(modeOf(path("log")), 0600u);
+    EXPECT_EQ(testing::folderItems(folder.path()), QStringList{"log"});
 }
 
 TEST_F(RealFilesTest, AFolderInPlaceOfAFileCannotBeRead) {

@@ -87,6 +87,31 @@ TEST(CrashedSaveTest, AWriterKilledAtAnyStepLeavesOldOrNewContentAndNoExtraKey) 
     }
 }
 
+TEST(CrashedSaveTest, AJournalledStoreKilledAfterItsAppendKeepsTheChange) {
+    QTemporaryDir dir;
+    const QString users = QDir(dir.path()).filePath("users");
+    fileHash before(users);
+    before.setJournalled(true);
+    before.set("Ann", "in");
+    before.set("Ben", "in");
+    ASSERT_TRUE(before.save());
+    ASSERT_TRUE(dieWhileSaving(Step::Written, [&](std::shared_ptr<Files> files) {
+        fileHash changing(users);
+        changing.setJournalled(true);
+        changing.load();
+        changing.setFiles(std::move(files));
+        changing.set("Ann", "out");
+        changing.deleteKey("Ben");
+        changing.save();
+    }));
+    fileHash after(users);
+    after.setJournalled(true);
+    EXPECT_TRUE(after.load());
+    EXPECT_EQ(after.get("Ann"), Variant("out"));
+    EXPECT_FALSE(after.defined("Ben"));
+    EXPECT_EQ(folderItems(dir.path()), QStringList{"users"});
+}
+
 TEST(CrashedSaveTest, OnlyStaleTemporariesAreSweptAndTheyNeverCountAsKeys) {
     QTemporaryDir dir;
     const QString messages = QDir(dir.path()).filePath("messages");

@@ -1,4 +1,5 @@
 #include "storage/storedHash.h"
+#include "tests/support/FaultInjectingFiles.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/RecordingReportHost.h"
 
@@ -87,6 +88,73 @@ TEST_F(StoredHashTest, SetStoreEmptiesTheCache) {
     cache.setStore(second);
     EXPECT_FALSE(cache.defined("e1"));
     EXPECT_EQ(cache.store(), second);
+}
+
+// Changes put soon cost one write each key, whole, at writeUnwritten; until then the file holds
+// the last written value, and whatever supersedes them is never undone by that write.
+class StoredHashWriteBehindTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FaultInjectingFiles> faulty =
+        std::make_shared<FaultInjectingFiles>(std::make_shared<MemoryFiles>());
+    std::shared_ptr<fHash> store = std::make_shared<fHash>("/envelopes", "ttxt", "TEXT", faulty);
+    storedHash cache{store};
+};
+
+TEST_F(StoredHashWriteBehindTest, ChangesPutSoonAreWrittenOnceAndNeverOverADeletion) {
+    cache.set("kept", qint32(0));
+    cache.set("deleted", qint32(0));
+    cache.set("put", qint32(0));
+    faulty->writes = 0;
+
+    for (qint32 round = 1; round <= 3; ++round) {
+        for (const char* key : {"kept", "deleted", "put", "new"}) {
+            cache.putSoon(key, round);
+        }
+    }
+    cache.putSoon("KEPT", qint32(4)); // one key, any spelling
+    EXPECT_EQ(faulty->writes, 0);
+    EXPECT_EQ(cache.get("kept"), Variant(qint32(4)));
+    EXPECT_EQ(store->get("kept"), Variant(qint32(0)));
+    EXPECT_FALSE(store->defined("new"));
+    cache.deleteKey("deleted");
+    cache.put("put", qint32(9));
+    faulty->writes = 0;
+
+    EXPECT_TRUE(cache.writeUnwritten());
+    EXPECT_EQ(faulty->writes, 2);
+    EXPECT_EQ(store->get("kept"), Variant(qint32(4)));
+    EXPECT_EQ(store->get("new"), Variant(qint32(3)));
+    EXPECT_FALSE(store->defined("deleted"));
+    EXPECT_EQ(store->get("put"), Variant(qint32(9)));
+    EXPECT_FALSE(cache.hasUnwritten());
+    EXPECT_TRUE(cache.writeUnwritten());
+    EXPECT_EQ(faulty->writes, 2);
+}
+
+TEST_F(StoredHashWriteBehindTest, AFailedWriteKeepsTheOldFileAndIsTriedAgain) {
+    cache.set("a", qint32(0));
+    cache.putSoon("a", qint32(1));
+    cache.putSoon("b", qint32(1));
+    faulty->writes = 0;
+    faulty->failingWrite = 1;
+
+    EXPECT_FALSE(cache.writeUnwritten());
+    EXPECT_EQ(store->get("a"), Variant(qint32(0))) << "the old file, whole";
+    EXPECT_EQ(store->get("b"), Variant(qint32(1)));
+    EXPECT_EQ(cache.get("a"), Variant(qint32(1)));
+    EXPECT_TRUE(cache.hasUnwritten());
+
+    EXPECT_TRUE(cache.writeUnwritten());
+    EXPECT_EQ(store->get("a"), Variant(qint32(1)));
+    EXPECT_EQ(faulty->writes, 3);
+
+    // Dropping a key from the cache, or the cache, writes it first.
+    cache.putSoon("a", qint32(2));
+    cache.deleteCache("a");
+    cache.putSoon("b", qint32(2));
+    cache.clearCache();
+    EXPECT_EQ(store->get("a"), Variant(qint32(2)));
+    EXPECT_EQ(store->get("b"), Variant(qint32(2)));
 }
 
 TEST_F(StoredHashTest, WithoutAStoreFailuresAreReported) {

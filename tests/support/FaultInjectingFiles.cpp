@@ -62,18 +62,38 @@ std::optional<QByteArray> FaultInjectingFiles::readFile(const QString& path) {
     return unreadable.contains(path) ? std::nullopt : m_inner->readFile(path);
 }
 
-bool FaultInjectingFiles::replaceFile(const QString& path, const QByteArray& bytes,
-                                      const FileType& typeIfNew) {
+bool FaultInjectingFiles::beginWrite(const QString& path, const QByteArray& bytes, bool sync) {
     ++writes;
+    syncs += sync ? 1 : 0;
     if (duringWrite) {
         duringWrite(writes);
     }
     handed.append(bytes);
-    if (writes == failingWrite || (spaceLeft >= 0 && bytes.size() > spaceLeft) ||
-        (fullAt && fullAt(path))) {
-        return false;
+    return writes != failingWrite && (spaceLeft < 0 || bytes.size() <= spaceLeft) &&
+           !(fullAt && fullAt(path));
+}
+
+bool FaultInjectingFiles::replaceFile(const QString& path, const QByteArray& bytes,
+                                      const FileType& typeIfNew) {
+    return beginWrite(path, bytes, true) && m_inner->replaceFile(path, bytes, typeIfNew);
+}
+
+bool FaultInjectingFiles::replaceFileUnsynced(const QString& path, const QByteArray& bytes,
+                                              const FileType& typeIfNew) {
+    return beginWrite(path, bytes, false) && m_inner->replaceFileUnsynced(path, bytes, typeIfNew);
+}
+
+std::optional<qint64> FaultInjectingFiles::appendToFile(const QString& path,
+                                                        const QByteArray& bytes, bool sync) {
+    ++appends;
+    if (!beginWrite(path, bytes, sync)) {
+        return std::nullopt;
     }
-    return m_inner->replaceFile(path, bytes, typeIfNew);
+    const std::optional<qint64> before = m_inner->appendToFile(path, bytes, sync);
+    if (before && spaceLeft >= 0) {
+        spaceLeft -= bytes.size();
+    }
+    return before;
 }
 
 std::unique_ptr<WritableFile> FaultInjectingFiles::createFile(const QString& path) {

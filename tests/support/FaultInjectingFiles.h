@@ -20,6 +20,10 @@ public:
     std::optional<QByteArray> readFile(const QString& path) override;
     bool replaceFile(const QString& path, const QByteArray& bytes,
                      const FileType& typeIfNew) override;
+    bool replaceFileUnsynced(const QString& path, const QByteArray& bytes,
+                             const FileType& typeIfNew) override;
+    std::optional<qint64> appendToFile(const QString& path, const QByteArray& bytes,
+                                       bool sync) override;
     std::unique_ptr<WritableFile> createFile(const QString& path) override;
     std::unique_ptr<ReadableFile> openFile(const QString& path) override;
     bool exists(const QString& path) override { return m_inner->exists(path); }
@@ -34,11 +38,13 @@ public:
         m_inner->removeStaleTemporaries(folder);
     }
 
-    // Runs at the start of each replace, given its number (from 1).
+    // Runs at the start of each replace or append, given its number (from 1).
     std::function<void(int write)> duringWrite;
-    int failingWrite = 0;  // the number of the replace that fails and leaves the file as it was
-    int writes = 0;        // replaces so far
-    QByteArrayList handed; // the bytes of every replace, failed ones included
+    int failingWrite = 0;  // the number of the write that fails and leaves the file as it was
+    int writes = 0;        // replaces and appends so far
+    int appends = 0;       // of them appends
+    int syncs = 0;         // writes that waited for the disk
+    QByteArrayList handed; // the bytes of every replace and append, failed ones included
 
     // Files that exist but cannot be read, whole or in pieces.
     QSet<QString> unreadable;
@@ -52,6 +58,9 @@ public:
     std::function<bool(const QString& path)> fullAt;
 
 private:
+    // Counts the write; false when it is to fail.
+    bool beginWrite(const QString& path, const QByteArray& bytes, bool sync);
+
     std::shared_ptr<Files> m_inner;
 };
 

@@ -70,6 +70,17 @@ bool MemoryFiles::replaceFile(const QString& path, const QByteArray& bytes,
     return true;
 }
 
+std::optional<qint64> MemoryFiles::appendToFile(const QString& path, const QByteArray& bytes,
+                                                bool) {
+    const auto found = contents.find(path);
+    if (found == contents.end()) {
+        return std::nullopt;
+    }
+    const qint64 before = found->size();
+    *found += bytes;
+    return before;
+}
+
 std::unique_ptr<WritableFile> MemoryFiles::createFile(const QString& path) {
     if (!parentExists(path) || exists(path)) {
         return nullptr;

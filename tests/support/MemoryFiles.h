@@ -15,6 +15,8 @@ public:
     std::optional<QByteArray> readFile(const QString& path) override;
     bool replaceFile(const QString& path, const QByteArray& bytes,
                      const FileType& typeIfNew) override;
+    std::optional<qint64> appendToFile(const QString& path, const QByteArray& bytes,
+                                       bool sync) override;
     std::unique_ptr<WritableFile> createFile(const QString& path) override;
     std::unique_ptr<ReadableFile> openFile(const QString& path) override;
     bool exists(const QString& path) override;

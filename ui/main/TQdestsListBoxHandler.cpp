@@ -120,7 +120,7 @@ void TQdestsListBoxHandler::refill(TQdestinationList& from) {
     m_availableRows = 0;
     qint32 row = 0;
     for (const QString& name : names) {
-        const std::shared_ptr<TQdestination> entry = from.destination(name);
+        const std::shared_ptr<const TQdestination> entry = from.find(name);
         if (!entry || !entry->getData(kHidden).isEmpty()) {
             continue;
         }
