@@ -14,8 +14,8 @@
 // Baseline in the same run: `raw_round_ms`, one message sealed and answered with bare sockets and
 // libsodium, once for each other program, one after the other.
 
+#include "bench/benchProgram.h"
 #include "bench/rawBaselines.h"
-#include "bench/wholeProgram.h"
 #include "bench/widgetBench.h"
 #include "node/nodeLayer.h"
 #include "tests/app/WorkgroupOnLoopback.h"
@@ -107,7 +107,13 @@ void BM_Workgroup(benchmark::State& state) {
         const double ownAtStart = ownCpuSeconds();
         QElapsedTimer started;
         started.start();
-        bench::WholeProgram oli(port, [](VKnetworking&, const QString&) {});
+        bench::benchProgram oli(
+            port, [](TQdestinationList&) {}, [](int) {},
+            [](VKnetworking& networking) {
+                // The settings every program starts with: encryption and the UDP scan on.
+                networking.setSave(QStringLiteral("useEncryption"), Variant(true));
+                networking.setSave(QStringLiteral("useUDPscan"), Variant(true));
+            });
         group.startAll();
         const auto missing = [&] {
             return testing::missingIn(*oli.program, everyone) + group.missingPairs(everyone);

@@ -2,7 +2,7 @@
 // process (each by its own start-up, UDP and encryption on), finding one another by themselves.
 
 #include "tests/app/WorkgroupOnLoopback.h"
-#include "bench/wholeProgram.h"
+#include "bench/benchProgram.h"
 #include "node/nodeLayer.h"
 #include "tests/net/LoopbackNode.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -43,7 +43,13 @@ TEST(WorkgroupOnLoopback, TwentyProgramsListEveryoneAvailableAndEveryChangeReach
     const quint16 port = LoopbackNode::freePort();
     QTemporaryDir homes;
     WorkgroupOnLoopback group(kPrograms, 2, port, homes.path());
-    bench::WholeProgram oli(port, [](VKnetworking&, const QString&) {});
+    bench::benchProgram oli(
+        port, [](TQdestinationList&) {}, [](int) {},
+        [](VKnetworking& networking) {
+            // The settings every program starts with: encryption and the UDP scan on.
+            networking.setSave(QStringLiteral("useEncryption"), Variant(true));
+            networking.setSave(QStringLiteral("useUDPscan"), Variant(true));
+        });
     group.startAll();
     const QStringList everyone = group.names() + QStringList{QStringLiteral("Oli")};
 
