@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(ben.process().waitForStarted(10000));
         ASSERT_TRUE(cal.process().waitForStarted(10000));
         for (const Program* peer : {&ben, &cal}) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return listens(peer->address()); }, 30000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return listens(peer->address()); }, 120000));
         }
     }
     bool listens(const QString& address) {

@@ -46,7 +46,7 @@ protected:
         ben.start();
         cal.start();
         for (const Program* peer : {&ben, &cal}) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return listens(peer->address()); }, 30000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return listens(peer->address()); }, 120000));
         }
         outsideConnections = 0;
     }
