@@ -76,8 +76,7 @@ public:
     bool isHeldElsewhere(const QString& name, const QString& address) const override;
 
     // --- availability --------------------------------------------------------------------------
-    // Clears the flag and saves soon (saveSoon) when it was set; observers hear only when the
-    // user was available.
+    // Clears the flag and saves; observers hear only when the user was available.
     void setUnavailable(const QString& name) override;
     // The directory file at once (the store's save).
     bool save() override;

@@ -279,7 +279,7 @@ TEST_F(TQdestinationListTest, AnEmptyAddressLeavesAUserUnreachable) {
     EXPECT_FALSE(directory->isAvailable(QStringLiteral("Ann")));
 }
 
-TEST_F(TQdestinationListTest, SetUnavailableSavesSoonAndTellsOnlyOfUsersThatWereAvailable) {
+TEST_F(TQdestinationListTest, SetUnavailableSavesAndTellsOnlyOfUsersThatWereAvailable) {
     open();
     directory->setUnavailable(QStringLiteral("Nobody"));
     EXPECT_EQ(writer->writes, 0);
@@ -291,12 +291,8 @@ TEST_F(TQdestinationListTest, SetUnavailableSavesSoonAndTellsOnlyOfUsersThatWere
     directory->setUnavailable(QStringLiteral("Ann"));
     directory->setUnavailable(QStringLiteral("ben"));
     EXPECT_EQ(events, QStringList{"changed ben 2"});
+    EXPECT_EQ(writer->writes, 2);
     EXPECT_EQ(entry("Ann")->getStatus(), "2");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return writer->writes > 0; }, 30000));
-    EXPECT_EQ(writer->writes, 1) << "both in one write, once the loop turns";
-    directory->setUnavailable(QStringLiteral("ben"));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(writer->writes, 1) << "nothing changed, nothing to write";
 }
 
 TEST_F(TQdestinationListTest, SightingsAreSavedOnceWhenTheLoopTurnsAndOnlyWhenARecordChanged) {
