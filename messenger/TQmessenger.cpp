@@ -15,6 +15,7 @@
 #include "node/TQdestinationList.h"
 #include "node/TQnetworkScanner.h"
 #include "node/TQnode.h"
+#include "node/peerInputGuard.h"
 #include "platform/Files.h"
 #include "storage/fHashNames.h"
 #include "storage/storedHash.h"
@@ -217,7 +218,7 @@ void TQmessenger::logUserStatusChange(const QString& name, bool cameOnline) {
 }
 
 void TQmessenger::destinationStatusChanged(const QString& name, const QString& status) {
-    reportFailures(QStringLiteral("TQmdestinationStatusChanged"), [&] {
+    guardPeerInput(QStringLiteral("TQmdestinationStatusChanged"), [&] {
         logUserStatusChange(name, status == QLatin1String("1"));
         if (status == QLatin1String("1")) {
             m_revivals.forget(name);

@@ -8,6 +8,7 @@
 #include "messenger/VKfHash.h"
 #include "net/TQmessage.h"
 #include "net/TQstuff.h"
+#include "node/peerInputGuard.h"
 #include "storage/storedHash.h"
 
 #include <QScopedValueRollback>
@@ -40,7 +41,7 @@ TQreceiverReply TQmessenger::TQreceiverClientReceiveMessage(TQmessage& message,
                                                             const QString& /*type*/, bool isLocal,
                                                             bool /*encrypted*/) {
     const auto refused = TQreceiverReply::refusedWith(kUnableToStore);
-    return reportFailures(QStringLiteral("TQmclientReceiveMessage"), refused, [&] {
+    return guardPeerInput(QStringLiteral("TQmclientReceiveMessage"), refused, [&] {
         Receipt receipt;
         receipt.message = &message;
         receipt.key = TQreceiptMemory::keyOf(message);

@@ -13,6 +13,7 @@
 #include "net/TQtransferProgress.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
+#include "node/peerInputGuard.h"
 #include "storage/storedHash.h"
 
 namespace pax {
@@ -108,7 +109,7 @@ void TQmessenger::queueNewMessage(std::shared_ptr<TQenvelopeDelivery> record, TQ
 
 bool TQmessenger::queueNewMessageDoStore(const std::shared_ptr<TQenvelopeDelivery>& record,
                                          TQmessage& message) {
-    return reportFailures(QStringLiteral("TQm.queueNewMessageDoStore"), false, [&] {
+    return guardPeerInput(QStringLiteral("TQm.queueNewMessageDoStore"), false, [&] {
         return storeMessage(message.get(QStringLiteral("id")).toText(), message, Variant(record));
     });
 }

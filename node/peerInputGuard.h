@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <exception>
+#include <type_traits>
 
 namespace pax {
 
@@ -18,6 +19,18 @@ void guardPeerInput(const QString& location, Body&& body) {
         body();
     } catch (const std::exception& failure) {
         TQNlog(3, location, betaStuff::reportText(failure, location));
+    }
+}
+
+// The same for a body with a result: fallback stands in for it when the input is ended.
+template <class Body, class Result = std::invoke_result_t<Body&>>
+Result guardPeerInput(const QString& location, std::type_identity_t<Result> fallback, Body&& body) {
+    const betaStuff::PeerInputScope peerInput;
+    try {
+        return body();
+    } catch (const std::exception& failure) {
+        TQNlog(3, location, betaStuff::reportText(failure, location));
+        return fallback;
     }
 }
 
