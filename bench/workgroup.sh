@@ -13,7 +13,7 @@ sizes=("$@")
 if [[ ! -f "$build/build.ninja" ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target paxtell bench_workgroup
+cmake --build "$build" -j "${PAXTELL_BUILD_JOBS:-3}" --target paxtell bench_workgroup
 
 scratch="$(mktemp -d /tmp/paxtell-workgroup.XXXXXX)"
 trap 'rm -rf "$scratch"' EXIT
