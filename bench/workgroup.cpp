@@ -18,6 +18,7 @@
 #include "bench/rawBaselines.h"
 #include "bench/widgetBench.h"
 #include "node/nodeLayer.h"
+#include "settings/VKprefs.h"
 #include "tests/app/WorkgroupOnLoopback.h"
 #include "tests/net/LoopbackNode.h"
 
@@ -101,7 +102,19 @@ void BM_Workgroup(benchmark::State& state) {
 
         const quint16 port = testing::LoopbackNode::freePort();
         QTemporaryDir homes;
+        // PAXTELL_KEEP_HOMES=1 keeps the programs' folders (logs, directories) for a look after.
+        homes.setAutoRemove(qEnvironmentVariableIsEmpty("PAXTELL_KEEP_HOMES"));
+        if (!homes.autoRemove()) {
+            qInfo("programs' folders kept in %s", qPrintable(homes.path()));
+        }
         testing::WorkgroupOnLoopback group(size - 1, 2, port, homes.path());
+        // PAXTELL_BENCH_LOG_LEVEL=n: the programs log up to level n into their log files.
+        if (const int level = qEnvironmentVariableIntValue("PAXTELL_BENCH_LOG_LEVEL"); level > 0) {
+            for (qsizetype i = 0; i < group.size(); ++i) {
+                VKprefs(group.at(i).storageFolder())
+                    .setSave(QStringLiteral("logLevel"), Variant(qint32(level)));
+            }
+        }
         const QStringList everyone = group.names() + QStringList{QStringLiteral("Oli")};
         const qint64 bytesAtStart = testing::WorkgroupOnLoopback::loopbackBytes();
         const double ownAtStart = ownCpuSeconds();

@@ -5,6 +5,8 @@
 # Builds the program and the benchmark optimised (build/bench) first.
 # usage: bench/workgroup.sh [size...]      e.g. bench/workgroup.sh 20 30 60
 # A group of 60 runs 60 programs at once: mind others on a shared machine.
+# PAXTELL_KEEP_HOMES=1 keeps each group's program folders (logs, directories) in /tmp;
+# PAXTELL_BENCH_LOG_LEVEL=n has the programs log up to level n there.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PAXTELL_BENCH_BUILD:-$root/build/bench}"
