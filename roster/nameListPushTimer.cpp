@@ -10,6 +10,9 @@ namespace pax {
 nameListPushTimer::nameListPushTimer(PXTmessenger& messenger)
     : Timer(messenger.timerDrivers()), myMessenger(messenger) {
     pushInterval = drawPushInterval();
+    // Counted from this program's start, not the machine's: programs started together would
+    // otherwise all push their whole lists to everybody in their first minute.
+    lastPushTicks = double(messenger.clock().ticks());
     firstTickMilliseconds = messenger.random().getRandom(periodMilliseconds, 1);
     setPeriod(firstTickMilliseconds);
     setMode(ModeSingle);

@@ -8,10 +8,11 @@ namespace pax {
 
 class PXTmessenger;
 
-// Every 60 s, pushes the messenger's name list when more ticks have passed since the last push
-// than the interval drawn at the tick before (2 to 15 minutes, drawn anew at every tick). The first
-// tick comes at a random moment within the first minute, so programs started together neither look
-// nor push in the same second. Made and owned by the messenger, which must outlive it.
+// Every 60 s, pushes the messenger's name list when more ticks have passed since the last push (or
+// the start) than the interval drawn at the tick before (2 to 15 minutes, drawn anew at every
+// tick), so the pushes of programs started together spread over that period. The first tick comes
+// at a random moment within the first minute, so such programs do not look in the same second. Made
+// and owned by the messenger, which must outlive it.
 class nameListPushTimer : public Timer {
 public:
     static constexpr int periodMilliseconds = 60000;

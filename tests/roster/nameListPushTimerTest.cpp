@@ -76,5 +76,23 @@ TEST_F(PushTimerTest, APushComesOnlyOnceTheTicksSinceTheLastExceedTheIntervalDra
     }
 }
 
+TEST_F(PushTimerTest, TheFirstPushWaitsForAnIntervalAfterTheStartHoweverLongTheMachineIsUp) {
+    struct TickedByHand : nameListPushTimer {
+        using nameListPushTimer::Event_Action;
+        using nameListPushTimer::nameListPushTimer;
+    };
+    // A machine up for a day: a timer made now counts from now.
+    setTicks(24 * 60 * 60 * 60);
+    TickedByHand late(*roster);
+    EXPECT_EQ(late.lastPushTicks, double(ticks()));
+    late.Event_Action();
+    setTicks(ticks() + 3600);
+    late.Event_Action();
+    EXPECT_EQ(roster->pushes, 0) << "no push within two minutes of the start";
+    setTicks(ticks() + 14 * 3600 + 1);
+    late.Event_Action();
+    EXPECT_EQ(roster->pushes, 1) << "the first tick over 15 minutes after the start pushes";
+}
+
 } // namespace
 } // namespace pax
