@@ -2,11 +2,16 @@
 
 namespace pax {
 
-qsizetype Dictionary::positionOf(const QString& key) const {
+qsizetype Dictionary::positionOf(const QString& key, size_t hash) const {
     if (!m_index.isEmpty()) {
-        return m_index.value(foldedKey(key), -1);
+        const auto [first, last] = m_index.equal_range(hash);
+        for (auto it = first; it != last; ++it) {
+            if (sameFoldedKey(m_entries[size_t(*it)].first, key)) {
+                return *it;
+            }
+        }
+        return -1;
     }
-    const size_t hash = foldedKeyHash(key);
     for (size_t i = 0; i < m_hashes.size(); ++i) {
         if (m_hashes[i] == hash && sameFoldedKey(m_entries[i].first, key)) {
             return qsizetype(i);
@@ -18,7 +23,7 @@ qsizetype Dictionary::positionOf(const QString& key) const {
 void Dictionary::buildIndex() {
     m_index.reserve(qsizetype(m_entries.size()) * 2);
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        m_index.insert(foldedKey(m_entries[i].first), qsizetype(i));
+        m_index.insert(m_hashes[i], qsizetype(i));
     }
     m_hashes = {};
 }
@@ -29,28 +34,31 @@ Variant Dictionary::value(const QString& key) const {
 }
 
 void Dictionary::setValue(const QString& key, const Variant& value) {
-    const qsizetype position = positionOf(key);
+    const size_t hash = foldedKeyHash(key);
+    const qsizetype position = positionOf(key, hash);
     if (position >= 0) {
         m_entries[size_t(position)].second = value;
         return;
     }
     m_entries.emplace_back(key, value);
     if (!m_index.isEmpty()) {
-        m_index.insert(foldedKey(key), qsizetype(m_entries.size()) - 1);
-    } else if (count() >= kIndexedFrom) {
+        m_index.insert(hash, qsizetype(m_entries.size()) - 1);
+        return;
+    }
+    m_hashes.push_back(hash);
+    if (count() >= kIndexedFrom) {
         buildIndex();
-    } else {
-        m_hashes.push_back(foldedKeyHash(key));
     }
 }
 
 bool Dictionary::remove(const QString& key) {
-    const qsizetype position = positionOf(key);
+    const size_t hash = foldedKeyHash(key);
+    const qsizetype position = positionOf(key, hash);
     if (position < 0) {
         return false;
     }
     if (!m_index.isEmpty()) {
-        m_index.remove(foldedKey(key));
+        m_index.remove(hash, position);
         for (auto it = m_index.begin(); it != m_index.end(); ++it) {
             if (*it > position) {
                 --*it;

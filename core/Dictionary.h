@@ -36,13 +36,16 @@ private:
     // of every key and an index per table; larger ones get the index.
     static constexpr qsizetype kIndexedFrom = 16;
 
-    // The entry's position, or -1.
-    qsizetype positionOf(const QString& key) const;
+    // The entry's position, or -1; hash is foldedKeyHash(key).
+    qsizetype positionOf(const QString& key) const { return positionOf(key, foldedKeyHash(key)); }
+    qsizetype positionOf(const QString& key, size_t hash) const;
     void buildIndex();
 
     std::vector<std::pair<QString, Variant>> m_entries;
-    std::vector<size_t> m_hashes;      // foldedKeyHash of each entry's key, while unindexed
-    QHash<QString, qsizetype> m_index; // folded key -> position; empty below kIndexedFrom
+    std::vector<size_t> m_hashes; // foldedKeyHash of each entry's key, while unindexed
+    // foldedKeyHash of a key -> its positions: a look-up folds no copy of the key it is given.
+    // Empty below kIndexedFrom.
+    QMultiHash<size_t, qsizetype> m_index;
 };
 
 } // namespace pax

@@ -1,7 +1,5 @@
 #include "core/TextCompare.h"
 
-#include <QHashFunctions>
-
 namespace pax {
 
 namespace {
@@ -43,11 +41,11 @@ bool sameFoldedKey(QStringView a, QStringView b) {
 }
 
 size_t foldedKeyHash(QStringView key) {
-    if (!isAscii(key)) {
-        return qHash(key.toString().toCaseFolded());
-    }
+    // Non-ASCII keys are hashed as their folded text, the same way as ASCII ones: a key that
+    // folds to ASCII (the Kelvin sign) hashes as the key it equals.
+    const QString folded = isAscii(key) ? QString() : key.toString().toCaseFolded();
     size_t hash = 14695981039346656037ull;
-    for (const QChar c : key) {
+    for (const QChar c : folded.isNull() ? key : QStringView(folded)) {
         hash = (hash ^ asciiFolded(c.unicode())) * 1099511628211ull;
     }
     return hash;

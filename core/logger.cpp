@@ -98,11 +98,11 @@ QString logger::lineNow(const QString& source, const QString& text) {
 
 void logger::log(qint32 level, const QString& source, const QString& text) {
     try {
-        const bool toSystem = level == 8;
-        const bool toField = level <= logLevel && myEditField;
-        if (!toSystem && !toField) {
+        if (!writes(level)) {
             return;
         }
+        const bool toSystem = level == 8;
+        const bool toField = level <= logLevel && myEditField;
         const QString line = lineNow(source, text);
         if (toSystem) {
             m_systemLog->write(line);

@@ -52,6 +52,9 @@ public:
     // log; field and file get entries whose level is at most logLevel. A log file that cannot be
     // read or written is skipped for that entry; any other failure is reported as "logger.log".
     void log(qint32 level, const QString& source, const QString& text);
+    // Whether log() would write an entry of this level anywhere: callers on busy paths skip
+    // building the text of one that would not.
+    bool writes(qint32 level) const { return level == 8 || (level <= logLevel && myEditField); }
 
     // The last count characters of text, without a lone half of a surrogate pair at the cut.
     static QString lastCharacters(const QString& text, qsizetype count);

@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <limits>
+
 namespace pax {
 
 namespace {
@@ -59,6 +61,19 @@ QString oneLine(QString text) {
 
 QString tableField(const hash& table) {
     return CRLFstuff::CRLFencoder(hashStuff::serializeHash(table));
+}
+
+// The replies to one message come within a second or two of each other: the date of their
+// delivery lines is formatted once a second, as the log's is.
+QString nowText(const Clock& clock) {
+    static qint64 second = std::numeric_limits<qint64>::min();
+    static QString text;
+    const qint64 now = clock.utcSeconds();
+    if (now != second || text.isEmpty()) {
+        text = dateUtilities::dateToString(double(now), false, clock);
+        second = now;
+    }
+    return text;
 }
 
 double leadingNumber(QStringView text) {
@@ -130,13 +145,15 @@ void TQenvelopeDelivery::deliveryFailed(const QString& name, const QString& erro
 }
 
 void TQenvelopeDelivery::addDeliveryMessage(const QString& text, const QString& name) {
-    const QString now =
-        dateUtilities::dateToString(0, false, m_clock ? *m_clock : SystemClock::instance());
+    const QString now = nowText(m_clock ? *m_clock : SystemClock::instance());
     const QString line = oneLine(withFirstReplaced(
         withFirstReplaced(text, QStringLiteral("$1"), name), QStringLiteral("$2"), now));
     const QString oldLog = delivery.get(name).toText();
     delivery.set(name, oldLog + line + kLogLineEnd);
-    TQNlog(6, QStringLiteral("TQenvelopeDelivery"), stringUtilities::escapeForLog(oldLog + line));
+    if (TQNlogs(6)) {
+        TQNlog(6, QStringLiteral("TQenvelopeDelivery"),
+               stringUtilities::escapeForLog(oldLog + line));
+    }
 }
 
 void TQenvelopeDelivery::deliveryAbort(const QString& reason) {

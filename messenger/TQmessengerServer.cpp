@@ -51,8 +51,14 @@ std::optional<Dictionary> TQmessengerServer::getForwarding(const TQmessage& mess
 }
 
 QString TQmessengerServer::getForwarding(const QString& messageID, const QString& serverName) {
-    const auto message = m_messages->getM(messageID);
-    return message ? getForwarding(*message, serverName) : QString();
+    if (m_lastForwarding.storeStamp != m_messages->stamp() ||
+        m_lastForwarding.messageID != messageID) {
+        const auto message = m_messages->getM(messageID);
+        m_lastForwarding = {messageID, m_messages->stamp(),
+                            message ? getForwarding(*message) : std::nullopt};
+    }
+    const auto& forwardMap = m_lastForwarding.forwardMap;
+    return forwardMap ? getForwarding(*forwardMap, serverName) : QString();
 }
 
 QString TQmessengerServer::getForwarding(const TQmessage& message, const QString& serverName) {

@@ -34,7 +34,9 @@ public:
     // The forward map of a message, server name to ";"-joined destinations; nullopt without
     // "forward". A piece without ":" is skipped; a server named twice keeps its later entry.
     virtual std::optional<Dictionary> getForwarding(const TQmessage& message);
-    // One server's ";"-joined destinations; "" when there is no such entry or message.
+    // One server's ";"-joined destinations; "" when there is no such entry or message. The map
+    // of the last message asked for is kept while the message store is unchanged, since every
+    // delivery reply of a message asks again.
     virtual QString getForwarding(const QString& messageID, const QString& serverName);
     virtual QString getForwarding(const TQmessage& message, const QString& serverName);
     virtual QString getForwarding(const Dictionary& forwardMap, const QString& serverName);
@@ -270,6 +272,12 @@ private:
     preferences* m_networkSettings = nullptr;
     qint64 m_lastControlID = -1;
     bool m_receivedEncrypted = false;
+    struct ForwardingRead {
+        QString messageID;
+        quint64 storeStamp = 0; // the message store's stamp when it was read; 0: nothing read
+        std::optional<Dictionary> forwardMap;
+    };
+    ForwardingRead m_lastForwarding;
 };
 
 } // namespace pax

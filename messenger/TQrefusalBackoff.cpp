@@ -27,7 +27,11 @@ void TQrefusalBackoff::wait(const QString& messageID, const QString& name, qint6
     entry.nextTry = now + entry.wait;
 }
 
+// Nearly always nobody waits: the key is not made for every recipient of every send.
 bool TQrefusalBackoff::isWaiting(const QString& messageID, const QString& name, qint64 now) const {
+    if (m_entries.isEmpty()) {
+        return false;
+    }
     const auto found = m_entries.constFind(keyOf(messageID, name));
     return found != m_entries.constEnd() && now < found->nextTry;
 }
@@ -41,6 +45,9 @@ void TQrefusalBackoff::endWaitsOf(const QString& name) {
 }
 
 void TQrefusalBackoff::forget(const QString& messageID, const QString& name) {
+    if (m_entries.isEmpty()) {
+        return;
+    }
     m_entries.remove(keyOf(messageID, name));
 }
 

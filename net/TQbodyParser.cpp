@@ -8,6 +8,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace pax {
 
 namespace {
@@ -60,6 +62,11 @@ qsizetype decodablePrefix(const QByteArray& bytes, qsizetype from) {
 // Texts travel as UTF-8: bytes that are not are refused rather than read with replacement
 // characters, so what a peer sent is what every later reader sees. False for such bytes.
 bool readUtf8(const QByteArray& bytes, QString& text) {
+    // Keys and most values are ASCII, which is UTF-8 as it stands and needs no decoder.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; })) {
+        text = QString::fromLatin1(bytes);
+        return true;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);
     text = decoder.decode(bytes);

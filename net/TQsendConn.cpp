@@ -269,9 +269,12 @@ void TQsendConn::endpointDataAvailable(endpoint& source) {
         if (m_done || !isQueued()) {
             return;
         }
-        TQNlog(6, m_label + QStringLiteral(" TQsendConn"),
-               QStringLiteral("reply from ") + source.getPrintableAddress() +
-                   QStringLiteral(" : ") + stringUtilities::escapeForLog(QString::fromUtf8(bytes)));
+        if (TQNlogs(6)) {
+            TQNlog(6, m_label + QStringLiteral(" TQsendConn"),
+                   QStringLiteral("reply from ") + source.getPrintableAddress() +
+                       QStringLiteral(" : ") +
+                       stringUtilities::escapeForLog(QString::fromUtf8(bytes)));
+        }
         m_reply += bytes;
         readReply();
     });

@@ -69,6 +69,10 @@ void TQNlog(qint32 level, const QString& source, const QString& text) {
     }
 }
 
+bool TQNlogs(qint32 level) {
+    return g_log && g_log->writes(level);
+}
+
 QString TQNplatform() {
     return QString();
 }

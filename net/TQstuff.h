@@ -28,6 +28,9 @@ void TQNforgetLog(const logger* theLog);
 
 // Writes through the logger handed to TQNinitializeNetworking; nothing before that.
 void TQNlog(qint32 level, const QString& source, const QString& text);
+// Whether TQNlog writes an entry of this level: a caller on a busy path builds the text of a
+// detail entry only when it does.
+bool TQNlogs(qint32 level);
 
 // The platform text carried in message headers and hello packets: always "" in this system.
 QString TQNplatform();

@@ -59,6 +59,8 @@ TEST(Dictionary, FindsKeysCaseBlindAtEverySize) {
     EXPECT_TRUE(small.remove("b"));
     EXPECT_EQ(small.value("C").toText(), "c");
     EXPECT_FALSE(small.hasKey("b"));
+    small.setValue(QString::fromUtf8("\u212a"), 2);
+    EXPECT_EQ(small.value(QStringLiteral("K")).toInteger(), 2);
 }
 
 TEST(Variant, ConvertsLikeTheFramework) {

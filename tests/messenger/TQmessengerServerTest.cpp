@@ -1,4 +1,5 @@
 #include "messenger/TQmessengerServer.h"
+#include "messenger/VKfHash.h"
 #include "tests/messenger/MessengerFixture.h"
 #include "tests/net/SocketFakes.h"
 
@@ -103,6 +104,35 @@ TEST_F(ServerFixture, ForwardMapsReadAsTheirPiecesSay) {
     EXPECT_EQ(server->getForwarding(message, QStringLiteral("s1")), "D1;D2");
     EXPECT_EQ(server->getForwarding(message, QStringLiteral("D3")), "");
     EXPECT_EQ(server->getForwarding(QStringLiteral("nowhere"), QStringLiteral("S1")), "");
+}
+
+// Every delivery reply asks for the stored message's map: it is read once, and a message stored
+// again, deleted or replaced is never answered from the old reading.
+TEST_F(ServerFixture, StoredForwardMapFollowsEveryChangeOfTheStore) {
+    VKfHash& store = messenger->messageStore();
+    const QString id = QStringLiteral("m1");
+    TQmessage message; // written at once by each store call, so one serves them all
+    const auto withForward = [&message](const QString& forward) {
+        message.set(QStringLiteral("forward"), forward);
+        return TQmessenger::storedValue(message);
+    };
+    ASSERT_TRUE(store.put(id, withForward(QStringLiteral("S1:D1"))));
+    EXPECT_EQ(server->getForwarding(id, QStringLiteral("S1")), "D1");
+    EXPECT_EQ(server->getForwarding(id, QStringLiteral("S2")), "");
+
+    ASSERT_TRUE(store.put(id, withForward(QStringLiteral("S1:D2/S2:D3"))));
+    EXPECT_EQ(server->getForwarding(id, QStringLiteral("S1")), "D2");
+    EXPECT_EQ(server->getForwarding(id, QStringLiteral("S2")), "D3");
+    EXPECT_EQ(server->getForwarding(QStringLiteral("m2"), QStringLiteral("S1")), "");
+
+    store.set(id, withForward(QStringLiteral("S1:D4")));
+    EXPECT_EQ(server->getForwarding(id, QStringLiteral("S1")), "D4");
+    store.deleteKey(id);
+    EXPECT_EQ(server->getForwarding(id, QStringLiteral("S1")), "");
+    ASSERT_TRUE(store.put(id, withForward(QStringLiteral("S1:D5"))));
+    EXPECT_EQ(server->getForwarding(id, QStringLiteral("S1")), "D5");
+    store.clear();
+    EXPECT_EQ(server->getForwarding(id, QStringLiteral("S1")), "");
 }
 
 TEST_F(ServerFixture, EachNewMapRaisesTheHopCountAndAPeerCannotLowerIt) {
