@@ -10,8 +10,6 @@
 
 #include <QHash>
 
-#include <limits>
-
 namespace pax {
 
 namespace {
@@ -61,19 +59,6 @@ QString oneLine(QString text) {
 
 QString tableField(const hash& table) {
     return CRLFstuff::CRLFencoder(hashStuff::serializeHash(table));
-}
-
-// The replies to one message come within a second or two of each other: the date of their
-// delivery lines is formatted once a second, as the log's is.
-QString nowText(const Clock& clock) {
-    static qint64 second = std::numeric_limits<qint64>::min();
-    static QString text;
-    const qint64 now = clock.utcSeconds();
-    if (now != second || text.isEmpty()) {
-        text = dateUtilities::dateToString(double(now), false, clock);
-        second = now;
-    }
-    return text;
 }
 
 double leadingNumber(QStringView text) {
@@ -144,8 +129,20 @@ void TQenvelopeDelivery::deliveryFailed(const QString& name, const QString& erro
     }
 }
 
+// The replies to one message come within a second or two of each other: the date of their
+// delivery lines is formatted once a second, as the log's is.
+QString TQenvelopeDelivery::nowText() {
+    const Clock& clock = m_clock ? *m_clock : SystemClock::instance();
+    const qint64 now = clock.utcSeconds();
+    if (now != m_nowSecond || m_nowText.isEmpty()) {
+        m_nowText = dateUtilities::dateToString(double(now), false, clock);
+        m_nowSecond = now;
+    }
+    return m_nowText;
+}
+
 void TQenvelopeDelivery::addDeliveryMessage(const QString& text, const QString& name) {
-    const QString now = nowText(m_clock ? *m_clock : SystemClock::instance());
+    const QString now = nowText();
     const QString line = oneLine(withFirstReplaced(
         withFirstReplaced(text, QStringLiteral("$1"), name), QStringLiteral("$2"), now));
     const QString oldLog = delivery.get(name).toText();

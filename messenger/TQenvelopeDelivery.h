@@ -77,11 +77,15 @@ private:
     QStringList namesWhere(bool (*test)(qint32 state)) const;
     static bool isUnfinished(qint32 state) { return state == pending || state == inProgress; }
     void recountUnfinished();
+    // The date of delivery lines, formatted again only when the second changes.
+    QString nowText();
 
     // The names pending or in progress, so a result need not look at every recipient.
     qsizetype m_unfinished = 0;
 
     const Clock* m_clock = nullptr;
+    qint64 m_nowSecond = 0;
+    QString m_nowText;
 };
 
 } // namespace pax
