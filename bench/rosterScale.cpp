@@ -9,10 +9,11 @@
 //   four available peers (raw listeners in a thread of their own) has the whole message.
 // - memoryPerUser/10000: the heap taken by the program per user of the directory (10,000 less
 //   100, over 9,900), beside a bare QTableWidget of the same 10,000 rows of four texts.
-// - idleAt/100, /10000: the program's CPU over 20 s of doing nothing with four peers available,
-//   plus its periodic name-list push (the first, a minute after the start, spread over the push's
-//   mean interval of 8.5 min), beside the CPU of writing the same push's bytes to the same peers
-//   through raw sockets.
+// - idleAt/100, /10000: the program's CPU over 10 s of its first scan pass, then, the pass
+//   stopped, over 20 s of doing nothing with four peers available; the CPU of its first periodic
+//   name-list push (within a minute of the start) and of a later one after one user's change,
+//   beside the CPU of writing the same push's bytes to the same peers through raw sockets. Idle:
+//   the quiet loop plus the later push spread over the push's mean interval of 8.5 min.
 
 #include "bench/benchProgram.h"
 #include "bench/rawBaselines.h"
@@ -20,6 +21,7 @@
 #include "bench/workgroup.h"
 #include "net/TQstuff.h"
 #include "node/TQdestinationList.h"
+#include "node/TQnetworkScanner.h"
 #include "node/TQnode.h"
 #include "roster/PXTmessenger.h"
 #include "roster/rosterData.h"
@@ -42,6 +44,7 @@
 #include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -137,6 +140,16 @@ public:
         m_first.reset();
         m_caught.clear();
     }
+    // The CPU the peers' thread took so far: not the program's.
+    double cpuMicroseconds() {
+        clockid_t clock{};
+        timespec used{};
+        if (pthread_getcpuclockid(m_thread.native_handle(), &clock) != 0 ||
+            clock_gettime(clock, &used) != 0) {
+            return 0;
+        }
+        return double(used.tv_sec) * 1e6 + double(used.tv_nsec) / 1e3;
+    }
     std::optional<Clock::time_point> first() const {
         const std::lock_guard lock(m_mutex);
         return m_first;
@@ -165,6 +178,11 @@ private:
             }
             ::poll(polled.data(), polled.size(), 200);
             for (std::size_t i = 0; i < m_listeners.size(); ++i) {
+                // Only where a connection waits: a refused accept costs the kernel a socket
+                // made and dropped, which would count as the program's idle CPU.
+                if ((polled[i].revents & POLLIN) == 0) {
+                    continue;
+                }
                 int accepted = 0;
                 while ((accepted = ::accept4(m_listeners[i], nullptr, nullptr,
                                              SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0) {
@@ -299,6 +317,12 @@ public:
     }
     // Whether the program has nothing left to send.
     bool idle() const { return program->node()->sendQ()->isEmpty(); }
+    bool scanning() const { return program->messenger()->scanner() != nullptr; }
+    // A user's status changed as a peer's update changes it.
+    void changeStatus(const QString& name, const QString& status) {
+        program->node()->destinationList()->changeData(name, rosterKeys::status, status,
+                                                       QStringLiteral("1700000001"));
+    }
 
 private:
     static void know(TQdestinationList& directory, int users) {
@@ -496,42 +520,117 @@ bool sleepUntil(Done&& done, int deadlineMs, int lookMs = 0) {
     return done();
 }
 
+// The program's CPU over a span of running its event loop until done() holds (or the deadline),
+// and whether the periodic name-list push reached the peers within it.
+struct Span {
+    double cpu = 0; // microseconds
+    double seconds = 0;
+    bool pushed = false;
+    double rate() const { return cpu / seconds; }
+};
+// The program's CPU: the process's, less the peers' thread standing in for other machines.
+double programCpuMicroseconds(rawPeers& peers) {
+    return processCpuMicroseconds() - peers.cpuMicroseconds();
+}
+template <class Done>
+Span measure(rawPeers& peers, Done&& done, int deadlineMs, int lookMs = 0) {
+    const bool before = peers.first().has_value();
+    const auto wall = Clock::now();
+    const double cpu = programCpuMicroseconds(peers);
+    sleepUntil(done, deadlineMs, lookMs);
+    return {programCpuMicroseconds(peers) - cpu,
+            std::chrono::duration<double>(Clock::now() - wall).count(),
+            !before && peers.first().has_value()};
+}
+Span measureWindow(rawPeers& peers, int ms) {
+    return measure(peers, [] { return false; }, ms);
+}
+
 void idleAt(benchmark::State& state) {
     bench::offscreenApplication("bench_rosterScale");
     const quint16 port = testing::LoopbackNode::freePort();
     rawPeers peers(peerAddresses(), port, peerNames());
+    peers.await("VKnameList");
     Program oli(port, int(state.range(0)));
     turnUntil([&] { return oli.idle(); });
-    constexpr double kWindowSeconds = 20;
+    constexpr int kScanWindowMs = 10000;
+    constexpr int kWindowMs = 20000;
     constexpr double kMeanPushSeconds = 8.5 * 60;
-    double loopRate = 0, pushCpu = 0, rawCpu = 0, pushBytes = 0;
+    double scanRate = 0, loopRate = 0, firstPushCpu = 0, pushCpu = 0, rawCpu = 0, pushBytes = 0;
     for (auto _ : state) {
-        peers.await("VKnameList");
-        double start = processCpuMicroseconds();
-        sleepUntil([] { return false; }, int(kWindowSeconds * 1000));
-        loopRate = (processCpuMicroseconds() - start) / kWindowSeconds;
-
-        // The push timer's first look, a minute after the start, finds the push due.
-        const auto pushWindow = Clock::now();
-        start = processCpuMicroseconds();
-        if (!sleepUntil([&] { return peers.first().has_value() && oli.idle(); }, 90000, 100)) {
-            state.SkipWithError("no name list was pushed");
+        // The first scan, a second after the start, pings the stored address of every
+        // unavailable user, 50 at a time: at 10,000 users a pass of some minutes. Its cost is
+        // measured from its third second on (its start refreshes the whole roster once).
+        if (!turnUntil([&] { return oli.scanning(); }, 30000)) {
+            state.SkipWithError("the first scan did not start");
             return;
         }
-        const double seconds = std::chrono::duration<double>(Clock::now() - pushWindow).count();
-        pushCpu = processCpuMicroseconds() - start - loopRate * seconds;
+        sleepUntil([] { return false; }, 3000);
+        // The push timer's first look (within a minute of the start) may fall in any window: a
+        // window it fell in gives the push's cost beside a window of the same kind without it.
+        Span scan = measureWindow(peers, kScanWindowMs);
+        std::optional<Span> pushed;
+        if (scan.pushed) {
+            pushed = scan;
+            scan = measureWindow(peers, kScanWindowMs);
+            firstPushCpu = pushed->cpu - scan.rate() * pushed->seconds;
+        }
+        scanRate = scan.rate();
+
+        // Then idle as it is once the pass is over: stopped here, as the user can stop it, when
+        // it still runs (at 100 users it is over within seconds).
+        if (const auto& scanner = oli.program->messenger()->scanner()) {
+            scanner->abortScan();
+        }
+        turnUntil([&] { return !oli.scanning() && oli.idle(); });
+        Span quiet = measureWindow(peers, kWindowMs);
+        if (quiet.pushed) {
+            pushed = quiet;
+            quiet = measureWindow(peers, kWindowMs);
+            firstPushCpu = pushed->cpu - quiet.rate() * pushed->seconds;
+        }
+        loopRate = quiet.rate();
+        if (!pushed && peers.first()) {
+            firstPushCpu = -1; // it came between the windows: not measured this run
+        } else if (!pushed) {
+            const Span push =
+                measure(peers, [&] { return peers.first().has_value() && oli.idle(); }, 90000, 100);
+            if (!push.pushed) {
+                state.SkipWithError("no name list was pushed");
+                return;
+            }
+            firstPushCpu = push.cpu - loopRate * push.seconds;
+        }
+
+        // A later push, after one user's change: asked for now, it goes out a minute after the
+        // first, as pushes are at most one a minute.
+        turnUntil([&] { return oli.idle(); });
+        oli.changeStatus(bench::userName(kPeers + 1), QStringLiteral("Out"));
+        peers.await("VKnameList");
+        const double askedAt = programCpuMicroseconds(peers);
+        oli.program->messenger()->pushNameList(); // within a minute of the first: deferred
+        const double asking = programCpuMicroseconds(peers) - askedAt;
+        const Span deferred =
+            measure(peers, [&] { return peers.first().has_value() && oli.idle(); }, 150000, 100);
+        if (!deferred.pushed) {
+            state.SkipWithError("no second name list was pushed");
+            return;
+        }
+        pushCpu = asking + deferred.cpu - loopRate * deferred.seconds;
 
         // The same bytes to the same peers, through plain sockets.
         const QByteArray bytes = peers.caught();
         pushBytes = double(bytes.size());
         peers.await(QByteArray());
-        const double rawStart = processCpuMicroseconds();
+        const double rawStart = programCpuMicroseconds(peers);
         for (int i = 0; i < kPeers; ++i) {
             rawSender send(bytes, "127.0.0.1", peerAddress(i).constData(), port);
         }
-        rawCpu = processCpuMicroseconds() - rawStart;
+        rawCpu = programCpuMicroseconds(peers) - rawStart;
     }
+    state.counters["scan_cpu_percent"] = scanRate / 1e6 * 100;
     state.counters["loop_cpu_percent"] = loopRate / 1e6 * 100;
+    state.counters["first_push_cpu_ms"] = firstPushCpu / 1000;
     state.counters["push_cpu_ms"] = pushCpu / 1000;
     state.counters["push_bytes_per_peer"] = pushBytes;
     state.counters["raw_push_cpu_ms"] = rawCpu / 1000;

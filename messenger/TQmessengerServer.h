@@ -63,7 +63,8 @@ public:
                                const QStringList& nextHops, TQtransferProgress* progress) override;
 
     // --- control mail --------------------------------------------------------------------------
-    // A key ending in "+" travels as true; any other value must be a hash (else it throws).
+    // A key ending in "+" travels as true; any other value is a hash, serialized and escaped
+    // into the mail, or a text that is a set already so made (else it throws).
     virtual void sendControlMailSettings(const Dictionary& settings, const QStringList& recipients,
                                          const QString& requestID, bool admin);
     virtual void sendControlMailReqSettings(const QString& sets, const QStringList& recipients,
@@ -117,10 +118,12 @@ public:
     virtual void handleControlMailNameListSettings(TQmessage& message, aHash& nameList);
     // Tells the recipients to empty their directories.
     virtual void sendNullNameListToReplace(const QStringList& recipients, const QString& requestID);
-    // The directory as a name list whose set fits the line a peer's receive connection takes
-    // (nameListLineLimit): all of it when it fits; otherwise, logged at level 3, the entries that
-    // fit for a merging list, and null for a replacing one, which would delete the rest.
-    std::shared_ptr<hash> nameListToSend(bool merging);
+    // The directory as the set of a name list, serialized and escaped as it travels, fitting the
+    // line a peer's receive connection takes (nameListLineLimit): all of it when it fits;
+    // otherwise, logged at level 3, the entries that fit for a merging list, and nil for a
+    // replacing one, which would delete the rest. The directory keeps the text between calls,
+    // so only the users changed since the last call are serialized again.
+    Variant nameListToSend(bool merging);
     // The administration window's section sender; this version sends nothing.
     virtual void sendSettings(const QString& section, bool addAllowed, bool addChosen,
                               const QStringList& recipients);

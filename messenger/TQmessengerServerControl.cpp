@@ -59,7 +59,12 @@ void TQmessengerServer::sendControlMailSettings(const Dictionary& settings,
                 keys.setValue(set, Variant(true));
                 continue;
             }
-            const auto table = settings.valueAt(i).objectAs<hash>();
+            const Variant& value = settings.valueAt(i);
+            if (value.isText()) {
+                keys.setValue(set, value); // serialized and escaped already
+                continue;
+            }
+            const auto table = value.objectAs<hash>();
             if (!table) {
                 throw std::invalid_argument("settings set " + set.toStdString() + " is no hash");
             }

@@ -1,7 +1,5 @@
 #include "messenger/TQmessengerServer.h"
 
-#include "core/CRLFstuff.h"
-#include "core/SerializableStuff.h"
 #include "core/TextCompare.h"
 #include "core/aHash.h"
 #include "core/reportFailures.h"
@@ -23,15 +21,6 @@ const QString kViaServer = QStringLiteral("s");
 const QString kServerFlag = QStringLiteral("s");
 // A sighting must be this many seconds newer than this node's own to be believed.
 constexpr double kFresherBy = 30;
-
-// The bytes one pair of a name list takes in the message line: the settings text of the pair,
-// escaped once into the set and once more into the value's typed string. The escaping never
-// joins two pairs, since each pair's text ends with its own CR LF.
-qint64 wireBytesOf(const QString& name, const Variant& entry) {
-    const QString pair =
-        name + QStringLiteral("\r\n") + SerializableStuff::serializeToString(entry);
-    return CRLFstuff::CRLFencoder(CRLFstuff::CRLFencoder(pair)).toUtf8().size();
-}
 
 // The user under the list's index-th name; null when the name cannot be used or the value is no
 // record of a user of that name.
@@ -303,28 +292,15 @@ void TQmessengerServer::sendNullNameListToReplace(const QStringList& recipients,
     });
 }
 
-std::shared_ptr<hash> TQmessengerServer::nameListToSend(bool merging) {
-    const TQdestinationList* directory = m_node.destinationList();
+Variant TQmessengerServer::nameListToSend(bool merging) {
+    TQdestinationList* directory = m_node.destinationList();
     if (!directory) {
-        return nullptr;
+        return Variant();
     }
-    auto fitting = std::make_shared<aHash>();
-    qint64 bytes = 1 + 2; // the typed string's tag and the line's CR LF
     qsizetype leftOut = 0;
-    for (qsizetype i = 0; i < directory->len(); ++i) {
-        QString name;
-        Variant entry;
-        directory->nthPair(i, name, entry);
-        const qint64 more = wireBytesOf(name, entry);
-        if (bytes + more > nameListLineLimit) {
-            ++leftOut;
-            continue;
-        }
-        bytes += more;
-        fitting->set(name, entry);
-    }
+    const QString set = directory->encodedNameList(nameListLineLimit, leftOut);
     if (leftOut == 0) {
-        return fitting;
+        return Variant(set);
     }
     TQNlog(3, kSource,
            merging ? QStringLiteral("The name list sent leaves out %1 users: the whole directory "
@@ -333,7 +309,7 @@ std::shared_ptr<hash> TQmessengerServer::nameListToSend(bool merging) {
                    : QStringLiteral("A replacing name list is not sent: the directory is longer "
                                     "than a peer takes by %1 users")
                          .arg(leftOut));
-    return merging ? fitting : nullptr;
+    return merging ? Variant(set) : Variant();
 }
 
 } // namespace pax

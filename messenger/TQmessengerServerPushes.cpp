@@ -19,9 +19,9 @@ constexpr double kPushWindowTicks = 3600;
 const QString kNameList = QStringLiteral("VKnameList");
 const QString kMergeFlag = QStringLiteral("VKnameList+");
 
-Dictionary nameListSettings(const std::shared_ptr<hash>& names) {
+Dictionary nameListSettings(const Variant& names) {
     Dictionary settings;
-    settings.setValue(kNameList, Variant(names));
+    settings.setValue(kNameList, names);
     settings.setValue(kMergeFlag, Variant(true));
     return settings;
 }
@@ -65,7 +65,8 @@ void TQmessengerServer::sendNameListByName(const QString& name) {
         list recipients;
         directory->getAvailableNamesList(recipients, m_node.myname(), QString(), true);
         if (recipients.len() > 0) {
-            sendControlMailSettings(nameListSettings(oneEntry), recipients.toTextList(), QString(),
+            sendControlMailSettings(nameListSettings(Variant(oneEntry)), recipients.toTextList(),
+                                    QString(),
                                     false);
         }
     });

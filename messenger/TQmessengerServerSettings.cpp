@@ -74,8 +74,8 @@ void TQmessengerServer::handleControlMailSettingsRequest(const QString& request,
     reportFailures(QStringLiteral("TQmessengerServer:handleControlMailSettingsRequest"), [&] {
         if (names(request, kNameListSet)) {
             const bool merging = names(request, kMergeNameList);
-            if (const auto nameList = nameListToSend(merging)) {
-                answer.setValue(kNameListSet, Variant(nameList));
+            if (const Variant nameList = nameListToSend(merging); !nameList.isNil()) {
+                answer.setValue(kNameListSet, nameList);
                 if (merging) {
                     answer.setValue(kMergeNameList, Variant(true));
                 }

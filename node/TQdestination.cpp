@@ -1,10 +1,12 @@
 #include "node/TQdestination.h"
 
 #include "core/CRLFstuff.h"
+#include "core/Dictionary.h"
 #include "core/stringUtilities.h"
 #include "net/TCPIPaddress.h"
 #include "net/TQserializableFactory.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -41,23 +43,33 @@ QString plainField(const QString& text) {
 
 // Likewise "|" cannot stand in a data entry nor "=" in a data key: they are left out, as the
 // status dialog leaves "|" out of a typed status.
-QString dataField(const Dictionary& data) {
+QString dataField(const destinationData& data) {
     Dictionary plain;
-    for (qsizetype i = 0; i < data.count(); ++i) {
-        QString key = plainField(data.keyAt(i));
-        QString value = plainField(data.valueAt(i).toText());
-        plain.setValue(key.remove(kEntrySeparator).remove(kPairSeparator),
-                       value.remove(kEntrySeparator));
-    }
+    data.forEach([&plain](QStringView key, QStringView value) {
+        QString plainKey = plainField(key.toString());
+        QString plainValue = plainField(value.toString());
+        plain.setValue(plainKey.remove(kEntrySeparator).remove(kPairSeparator),
+                       plainValue.remove(kEntrySeparator));
+    });
     return stringUtilities::joinDictionary(plain, kPairSeparator, kEntrySeparator);
+}
+
+destinationData dataFromField(const QString& field) {
+    const Dictionary entries =
+        stringUtilities::splitToDictionary(field, kPairSeparator, kEntrySeparator);
+    destinationData data;
+    for (qsizetype i = 0; i < entries.count(); ++i) {
+        data.setValue(entries.keyAt(i), entries.valueAt(i).toText());
+    }
+    return data;
 }
 
 } // namespace
 
 TQdestination::TQdestination(QString name, QString platform, QString version, QString flags,
                              double lastTimeSeenByAnyone)
-    : name(std::move(name)), platform(std::move(platform)), version(std::move(version)),
-      flags(std::move(flags)), lastTimeSeenByAnyone(lastTimeSeenByAnyone) {}
+    : name(std::move(name)), platform(sharedText(platform)), version(sharedText(version)),
+      flags(sharedText(flags)), lastTimeSeenByAnyone(lastTimeSeenByAnyone) {}
 
 TQdestination::TQdestination(const TQdestination& other)
     : TQdestination(other.name, other.platform, other.version, other.flags,
@@ -66,9 +78,28 @@ TQdestination::TQdestination(const TQdestination& other)
     m_TCPIPdest.setIpAddr(other.m_TCPIPdest.ipAddr());
     displayColor = other.displayColor;
     lastTimeSeenByMe = other.lastTimeSeenByMe;
-    nickname = other.nickname;
-    userComments = other.userComments;
-    m_data = other.m_data.value_or(Dictionary());
+    if (other.m_remarks) {
+        m_remarks = std::make_unique<Remarks>(*other.m_remarks);
+    }
+    m_data = other.m_data.value_or(destinationData());
+}
+
+QString TQdestination::sharedText(const QString& text) {
+    // Bounded, so that texts from peers cannot grow it without end; one per thread, so that
+    // nodes in threads of their own never share it.
+    constexpr qsizetype kMostTexts = 256;
+    constexpr qsizetype kLongestText = 32;
+    thread_local QSet<QString> texts;
+    if (text.isEmpty() || text.size() > kLongestText) {
+        return text;
+    }
+    if (const auto known = texts.constFind(text); known != texts.cend()) {
+        return *known;
+    }
+    if (texts.size() < kMostTexts) {
+        texts.insert(text);
+    }
+    return text;
 }
 
 void TQdestination::registerCreator(TQserializableFactory& factory) {
@@ -87,8 +118,8 @@ std::shared_ptr<TCPIPaddress> TQdestination::makeAddress(qint32 port, TQnetConte
 QString TQdestination::serialize() const {
     const QStringList fields = {
         plainField(name),
-        plainField(nickname),
-        CRLFstuff::CRLFencoder(plainField(userComments)),
+        plainField(nickname()),
+        CRLFstuff::CRLFencoder(plainField(userComments())),
         plainField(m_TCPIPdest.ipAddr()),
         QString::number(displayColor.red),
         QString::number(displayColor.green),
@@ -118,19 +149,23 @@ bool TQdestination::unserialize(const QString& record) {
 
 void TQdestination::readFields(const QStringList& fields) {
     name = fields.at(0);
-    nickname = fields.at(1);
-    userComments = CRLFstuff::CRLFdecoder(fields.at(2));
+    if (!fields.at(1).isEmpty() || m_remarks) {
+        setNickname(fields.at(1));
+    }
+    if (!fields.at(2).isEmpty() || m_remarks) {
+        setUserComments(CRLFstuff::CRLFdecoder(fields.at(2)));
+    }
     displayColor =
         Color{colourField(fields.at(4)), colourField(fields.at(5)), colourField(fields.at(6))};
     if (!fields.at(3).isEmpty()) {
         m_TCPIPdest.setIpAddr(fields.at(3));
     }
-    platform = fields.at(7);
-    version = fields.at(8);
+    platform = sharedText(fields.at(7));
+    version = sharedText(fields.at(8));
     lastTimeSeenByMe = numberField(fields.at(9));
-    flags = fields.at(10);
+    flags = sharedText(fields.at(10));
     if (fields.size() > 11 && !fields.at(11).isEmpty()) {
-        m_data = stringUtilities::splitToDictionary(fields.at(11), kPairSeparator, kEntrySeparator);
+        m_data = dataFromField(fields.at(11));
     }
     if (fields.size() > 12) {
         m_TCPIPdest.setAvailable(fields.at(12) == QStringLiteral("1"));
@@ -138,6 +173,21 @@ void TQdestination::readFields(const QStringList& fields) {
     if (fields.size() > 13) {
         lastTimeSeenByAnyone = numberField(fields.at(13));
     }
+}
+
+TQdestination::Remarks& TQdestination::remarks() {
+    if (!m_remarks) {
+        m_remarks = std::make_unique<Remarks>();
+    }
+    return *m_remarks;
+}
+
+void TQdestination::setNickname(const QString& nickname) {
+    remarks().nickname = nickname;
+}
+
+void TQdestination::setUserComments(const QString& comments) {
+    remarks().userComments = comments;
 }
 
 bool TQdestination::isAvailable() const {
@@ -154,7 +204,7 @@ void TQdestination::touch(double time) {
 }
 
 QString TQdestination::getData(const QString& key) const {
-    return m_data ? m_data->value(key).toText() : QString();
+    return m_data ? m_data->value(key) : QString();
 }
 
 void TQdestination::setData(const QString& key, const QString& value) {

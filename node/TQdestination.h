@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/Dictionary.h"
 #include "core/Serializable.h"
+#include "core/Variant.h"
 #include "net/TCPIPdestInfo.h"
+#include "node/destinationData.h"
 
 #include <QString>
 
@@ -27,6 +28,10 @@ public:
     // Takes over everything but index; the copy always has a data map, empty when other had none.
     TQdestination(const TQdestination& other);
     TQdestination& operator=(const TQdestination&) = delete;
+
+    // text, or an equal text that other records hold already: most users share a few versions,
+    // platforms and flags, and a directory of thousands need not hold a copy of them each.
+    static QString sharedText(const QString& text);
 
     // Has the factory revive "TQdest" values as empty destinations.
     static void registerCreator(TQserializableFactory& factory);
@@ -53,15 +58,24 @@ public:
     void removeData(const QString& key);
     void clearData() { m_data.reset(); }
     bool hasDataMap() const { return m_data.has_value(); }
-    const std::optional<Dictionary>& data() const { return m_data; }
+    const std::optional<destinationData>& data() const { return m_data; }
+
+    // Nickname and comments, which few users have, are held apart from the record.
+    QString nickname() const { return m_remarks ? m_remarks->nickname : QString(); }
+    void setNickname(const QString& nickname);
+    QString userComments() const { return m_remarks ? m_remarks->userComments : QString(); }
+    void setUserComments(const QString& comments);
 
     TCPIPdestInfo& TCPIPdest() { return m_TCPIPdest; }
     const TCPIPdestInfo& TCPIPdest() const { return m_TCPIPdest; }
 
     QString name;
     qint32 index = 0; // the roster list's position of the user; not persisted, not copied
-    QString userComments;
-    QString nickname;
+    // Where the directory's encoded name list holds this user's pair: its start and length in
+    // bytes, start -1 while the pair is not there as the record now is. The directory keeps it
+    // (TQdestinationList::encodedNameList); not persisted, not copied.
+    mutable qint32 listedAt = -1;
+    mutable qint32 listedBytes = 0;
     Color displayColor;
     QString platform;
     QString version;
@@ -72,8 +86,15 @@ public:
 private:
     void readFields(const QStringList& fields);
 
+    struct Remarks {
+        QString nickname;
+        QString userComments;
+    };
+    Remarks& remarks();
+
     TCPIPdestInfo m_TCPIPdest;
-    std::optional<Dictionary> m_data;
+    std::optional<destinationData> m_data;
+    std::unique_ptr<Remarks> m_remarks;
 };
 
 } // namespace pax

@@ -77,7 +77,9 @@ void TQdestinationList::takeLoadedPair(const QString& key, const Variant& value)
         writeWholeNextSave(); // so that it is logged once
         return;
     }
-    loadedPair(key, value.objectAs<TQdestination>() ? value : Variant());
+    const auto d = value.objectAs<TQdestination>();
+    // The key and the record's name are one text in memory when they are spelt alike.
+    loadedPair(d && d->name == key ? d->name : key, d ? value : Variant());
 }
 
 QString TQdestinationList::myname() const {
@@ -90,6 +92,50 @@ bool TQdestinationList::isOwn(const TQdestination& destination) const {
 
 std::shared_ptr<TQdestination> TQdestinationList::destination(const QString& name) const {
     return get(name).objectAs<TQdestination>();
+}
+
+void TQdestinationList::listChanging(const Variant& value) const {
+    if (const auto d = value.objectAs<TQdestination>()) {
+        listChanging(*d);
+    } else {
+        ++m_listChanges;
+    }
+}
+
+Variant TQdestinationList::get(const QString& key) const {
+    Variant value = selfLoadFileHash::get(key);
+    if (value.isObject()) {
+        listChanging(value); // handed out: it may be changed in place
+    }
+    return value;
+}
+
+void TQdestinationList::set(const QString& key, const Variant& value) {
+    listChanging(theHash().value(key));
+    listChanging(value);
+    selfLoadFileHash::set(key, value);
+}
+
+void TQdestinationList::deleteKey(const QString& key) {
+    ++m_listChanges;
+    selfLoadFileHash::deleteKey(key);
+}
+
+void TQdestinationList::clear() {
+    ++m_listChanges;
+    selfLoadFileHash::clear();
+}
+
+bool TQdestinationList::load() {
+    ++m_listChanges;
+    return selfLoadFileHash::load();
+}
+
+void TQdestinationList::noteChanged(const QString& name) {
+    if (const auto d = held(name)) {
+        listChanging(*d);
+    }
+    selfLoadFileHash::noteChanged(name);
 }
 
 void TQdestinationList::setDefault(bool touch) {
@@ -123,6 +169,7 @@ QString TQdestinationList::mergeGate(const QString& name,
         m_deletedNames.removeName(name);
     }
     if (auto known = held(name)) {
+        listChanging(*known); // the caller merges into it
         destination = std::move(known);
         return kUpdated;
     }
@@ -193,8 +240,8 @@ void TQdestinationList::applySighting(const QString& name, const QString& addres
     if (!textEquals(flags, d->flags) && !TQNhasNodeFlag(flags, kServerFlag)) {
         clearListOfServer(name); // it stopped serving, so it is nobody's via-server any more
     }
-    d->flags = flags;
-    d->version = version;
+    d->flags = TQdestination::sharedText(flags);
+    d->version = TQdestination::sharedText(version);
     if (changed) {
         notifyStatusClients(name);
     }
@@ -210,6 +257,7 @@ void TQdestinationList::setUnavailable(const QString& name) {
             return;
         }
         const bool wasAvailable = d->isAvailable();
+        listChanging(*d);
         d->TCPIPdest().setAvailable(false);
         noteChanged(name);
         save();
@@ -340,7 +388,7 @@ void TQdestinationList::deleteKey(const QString& name, double time, bool refresh
 }
 
 void TQdestinationList::removeUser(const QString& name, double time) {
-    fileHash::deleteKey(name);
+    deleteKey(name);
     m_deletedNames.addName(name, time);
     m_privateNotes.deleteName(name);
 }
@@ -367,7 +415,7 @@ void TQdestinationList::changeName(const QString& oldName, const QString& newNam
         m_renamedTo.remove(foldedKey(newName));
         m_deletedNames.removeName(newName);
         // Removed first, so the key takes the new spelling even when it differs only in case.
-        fileHash::deleteKey(newName);
+        deleteKey(newName);
         set(newName, d);
         refreshStatusClients(QString());
     });

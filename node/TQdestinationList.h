@@ -51,10 +51,19 @@ public:
     QString myname() const;
 
     // The user's destination, or null when the name is not held. It may be changed in place:
-    // the next save writes it if it changed.
+    // the next save writes it if it changed, and the next name list carries it as it then is.
     std::shared_ptr<TQdestination> destination(const QString& name) const;
     // The same, only to read: the saves need not look at it.
     std::shared_ptr<const TQdestination> find(const QString& name) const { return held(name); }
+
+    // The table's own operations, which also tell the name list what changed.
+    Variant get(const QString& key) const override;
+    void set(const QString& key, const Variant& value) override;
+    void deleteKey(const QString& key) override;
+    void clear() override;
+    bool load() override;
+    // The user's record was changed in place: the next save and the next name list take it.
+    void noteChanged(const QString& name);
 
     using selfLoadFileHash::setDefault; // the file's defaults: none, a new directory is empty
     // Adds the local user, available at 127.0.0.1. Not saved.
@@ -107,7 +116,6 @@ public:
     void dataChangedStatusClients(const QString& name);
 
     // --- deletion, renaming, servers -----------------------------------------------------------
-    using selfLoadFileHash::deleteKey;
     // Removes the user (held or not, the deletion time is recorded and the note dropped).
     void deleteKey(const QString& name, double time, bool refresh);
     // The old name is remembered for the run (renamedTo), so the renamed user's program, which
@@ -135,6 +143,15 @@ public:
     // "Smith%Ann"; names with a comma or without a space as written). Letter case is ignored
     // first and decides only between otherwise equal keys.
     void getSortedDestinationList(QStringList& names, bool byLastName, bool notOwn) const;
+
+    // --- name lists ----------------------------------------------------------------------------
+    // The directory as the text of a name-list set: each user's pair (the name, CR LF and the
+    // record as a typed line), line-escaped, in directory order. A pair that would take the set
+    // beyond lineLimit bytes once it is line-escaped again into a message line is left out and
+    // counted in leftOut. The pairs of users that did not change since the last call are copied
+    // from the text that call made, so a call costs what the text costs and one serialization per
+    // changed user; one with nothing changed gives the same text again.
+    QString encodedNameList(qint64 lineLimit, qsizetype& leftOut);
 
     // --- data changes --------------------------------------------------------------------------
     // Sets key (and "+d" when date is not empty), tells the observers of that user's change and
@@ -193,6 +210,13 @@ private:
                    const QString& date);
     bool isOwn(const TQdestination& destination) const;
     double now() const { return double(m_clock.utcSeconds()); }
+    // The user's record changes now, or may change in the caller's hands: the name list's bytes
+    // of it are stale.
+    void listChanging(const TQdestination& destination) const {
+        destination.listedAt = -1;
+        ++m_listChanges;
+    }
+    void listChanging(const Variant& value) const;
 
     template <class Fn>
     void forEachClient(Fn&& fn);
@@ -218,6 +242,12 @@ private:
     bool m_unsavedSightings = false;
     QTimer m_saveTimer;
     QHash<QString, QString> m_renamedTo; // folded old name -> new name
+    // The last encoded name list (UTF-8), the change count it was made at and what it left out.
+    QByteArray m_listText;
+    mutable quint64 m_listChanges = 1;
+    quint64 m_listMadeAt = 0;
+    qint64 m_listLimit = -1;
+    qsizetype m_listLeftOut = 0;
 };
 
 } // namespace pax

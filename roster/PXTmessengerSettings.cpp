@@ -123,8 +123,8 @@ void PXTmessenger::sendSettings(const QString& section, bool addAllowed, bool ad
         } else if (textEquals(section, QStringLiteral("User List"))) {
             // Null when the directory is longer than a peer takes: a replacing list cut short
             // would delete the rest at the receivers.
-            if (const auto names = nameListToSend(false)) {
-                settings.setValue(kNameListSet, Variant(names));
+            if (const Variant names = nameListToSend(false); !names.isNil()) {
+                settings.setValue(kNameListSet, names);
             }
         }
         if (settings.count() == 0) {

@@ -9,6 +9,7 @@
 #include "tests/node/ScanFakes.h"
 #include "tests/support/ManualTimers.h"
 
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -28,7 +29,14 @@ public:
 
     void sendControlMailSettings(const Dictionary& settings, const QStringList& recipients,
                                  const QString& requestID, bool admin) override {
-        const auto names = settings.value(QStringLiteral("VKnameList")).objectAs<hash>();
+        const Variant list = settings.value(QStringLiteral("VKnameList"));
+        auto names = list.objectAs<hash>();
+        if (list.isText()) { // the whole directory comes serialized as it travels
+            lastListText = list.toText();
+            auto decoded = std::make_shared<aHash>();
+            hashStuff::unserializeHash(*decoded, CRLFstuff::CRLFdecoder(lastListText));
+            names = decoded;
+        }
         QStringList held;
         if (names) {
             names->keysAsStringList(held);
@@ -54,6 +62,7 @@ public:
     double lastPush() const { return lastSettingsSent; }
 
     QStringList sent;
+    QString lastListText;
     bool sendOn = false;
     bool failRequests = false;
 
@@ -212,6 +221,68 @@ TEST_F(PushesFixture, ThePushedMailCarriesTheDirectoryToMerge) {
     QStringList to = mail->getTo().split(u';');
     to.sort();
     EXPECT_EQ(to, (QStringList{"Ben", "Cal", "Sam"}));
+}
+
+TEST_F(PushesFixture, EachPushCarriesTheDirectoryAsItIsNowByteForByte) {
+    const auto freshlySerialized = [&] {
+        return CRLFstuff::CRLFencoder(hashStuff::serializeHash(*directory().clone()));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* shows; // in the list after the change
+    } cases[] = {
+        {"nothing changed", [] {}, nullptr},
+        {"one user's status",
+         [&] {
+             directory().changeData(QStringLiteral("Ben"), QStringLiteral("+t"),
+                                    QStringLiteral("Out to lunch"), QStringLiteral("1700000100"));
+         },
+         "Out to lunch"},
+        {"a record changed in place",
+         [&] { entry("Cal")->setData(QStringLiteral("+n"), QStringLiteral("back at 4\5")); },
+         "back at 4"},
+        {"a sighting at a new address",
+         [&] {
+             directory().addTCPIP(QStringLiteral("Cal"), QStringLiteral("127.0.0.77"), true,
+                                  QString(), QStringLiteral("2.0.1"), QString(), true);
+         },
+         "127.0.0.77"},
+        {"a user gone unavailable",
+         [&] { directory().setUnavailable(QStringLiteral("Ben")); },
+         nullptr},
+        {"a rename",
+         [&] { directory().changeName(QStringLiteral("Dee"), QStringLiteral("Dora"), 1); },
+         "Dora"},
+        {"a deletion", [&] { directory().deleteKey(QStringLiteral("Tim"), 1, true); }, nullptr},
+        {"a new user",
+         [&] {
+             directory().addTCPIP(QStringLiteral("Zed"), QStringLiteral("127.0.0.9"), true,
+                                  QString(), QStringLiteral("2.0.1"), QString(), true);
+         },
+         "Zed"},
+    };
+    qint64 tick = kUp;
+    atTick(tick);
+    pushAll();
+    server->taken();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = server->lastListText;
+        c.change();
+        atTick(tick += 3601);
+        pushAll();
+        const QStringList taken = server->taken();
+        ASSERT_EQ(taken.size(), 1) << taken.join(u'|').toStdString();
+        const QString pushed = server->lastListText;
+        EXPECT_EQ(pushed, freshlySerialized());
+        if (c.shows) {
+            EXPECT_FALSE(before.contains(QString::fromLatin1(c.shows)));
+            EXPECT_TRUE(pushed.contains(QString::fromLatin1(c.shows)));
+        }
+    }
+    EXPECT_FALSE(server->lastListText.contains(QStringLiteral("Tim")));
+    EXPECT_FALSE(server->lastListText.contains(QStringLiteral("Dee")));
 }
 
 // --- one user's entry -------------------------------------------------------------------------

@@ -32,13 +32,13 @@ TEST_F(TQdestinationListTest, TheFileHoldsEachUserAsKeyLineAndTypedRecordLine) {
                                         "1700000000\t\t\t1\t1700000000\r\n");
     // The comments are escaped in the record and the record again in its typed line: a
     // backslash is doubled twice.
-    entry("Oli")->userComments = QStringLiteral("a\\b");
+    entry("Oli")->setUserComments(QStringLiteral("a\\b"));
     directory->save();
     EXPECT_TRUE(fileBytes(path("users")).contains("\ta\\\\\\\\b\t"));
 
     open();
     ASSERT_NE(entry("Oli"), nullptr);
-    EXPECT_EQ(entry("Oli")->userComments, "a\\b");
+    EXPECT_EQ(entry("Oli")->userComments(), "a\\b");
     EXPECT_TRUE(directory->isAvailable(QStringLiteral("Oli")));
 }
 

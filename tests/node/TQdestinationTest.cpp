@@ -52,7 +52,7 @@ TEST(TQdestination, ShortRecordsKeepWhatTheyDoNotCarry) {
     TQdestination d = read(kAnn);
     // Eleven fields: data, available flag and last-seen time stay; an empty address keeps it.
     EXPECT_TRUE(d.unserialize(QStringLiteral("Ann\tAnnie\t\t\t1\t2\t3\tmac\t2.1\t7200\tx")));
-    EXPECT_EQ(d.nickname, "Annie");
+    EXPECT_EQ(d.nickname(), "Annie");
     EXPECT_EQ(d.TCPIPdest().ipAddr(), "127.0.1.7");
     EXPECT_EQ(d.displayColor, (Color{1, 2, 3}));
     EXPECT_EQ(d.lastTimeSeenByMe, 7200);
@@ -80,10 +80,10 @@ TEST(TQdestination, NumbersThatAreNoNumbersReadAsZero) {
 
 TEST(TQdestination, CommentsKeepLineEndsAndBackslashesAndLoseTabs) {
     TQdestination d(QStringLiteral("Ann"), QString(), QString(), QString(), 0);
-    d.userComments = QStringLiteral("a\tb\r\nc\\d");
+    d.setUserComments(QStringLiteral("a\tb\r\nc\\d"));
     const QString record = d.serialize();
     EXPECT_TRUE(record.contains(QStringLiteral("\ta    b\\nc\\\\d\t")));
-    EXPECT_EQ(read(record).userComments, "a    b\r\nc\\d");
+    EXPECT_EQ(read(record).userComments(), "a    b\r\nc\\d");
 }
 
 TEST(TQdestination, DataEntriesSplitAtBarsAndAtTheFirstEqualsSign) {
@@ -156,7 +156,7 @@ TEST(TQdestination, DataMapComesWithTheFirstValueAndGoesWhole) {
 TEST(TQdestination, ACopyTakesEverythingButItsIndexAndAlwaysHasData) {
     TQdestination original = read(kAnn);
     original.index = 4;
-    original.nickname = QStringLiteral("Annie");
+    original.setNickname(QStringLiteral("Annie"));
     const TQdestination copy(original);
     EXPECT_EQ(copy.serialize(), original.serialize());
     EXPECT_EQ(copy.index, 0);

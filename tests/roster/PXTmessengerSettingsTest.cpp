@@ -46,8 +46,15 @@ public:
             PXTmessenger::sendControlMailSettings(settings, recipients, requestID, admin);
         }
     }
+    // A set as a hash; the name list, which comes serialized as it travels, decoded.
     std::shared_ptr<hash> lastSet(const char* name) const {
-        return lastSets.value(QString::fromLatin1(name)).objectAs<hash>();
+        const Variant set = lastSets.value(QString::fromLatin1(name));
+        if (set.isText()) {
+            auto decoded = std::make_shared<aHash>();
+            hashStuff::unserializeHash(*decoded, CRLFstuff::CRLFdecoder(set.toText()));
+            return decoded;
+        }
+        return set.objectAs<hash>();
     }
 
     QStringList sent;
