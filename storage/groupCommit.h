@@ -39,6 +39,8 @@ public:
     // Counts the appends and failures noted so far, so that a caller can tell whether work of
     // its own saved anything.
     quint64 notes() const { return m_notes; }
+    // Some store's last save failed, and it was not saved since the last commit.
+    bool failing() const { return !m_failing.empty(); }
 
     // done(true) runs once every append noted so far is on disk and no store is failing;
     // done(false) when a sync failed or a store still cannot save. Never at once: at the end of

@@ -334,19 +334,33 @@ TEST_F(MailAcrossPrograms, AReceivedStatusThatCannotBeSavedIsRefusedAndSaid) {
         plain += item.text;
     }
     const TQencryptionStandard crypter(QStringLiteral("quinbelt")); // the default pass phrase
-    QTcpSocket peer;
-    QByteArray reply;
-    QObject::connect(&peer, &QTcpSocket::readyRead, [&] { reply += peer.readAll(); });
-    peer.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port);
-    peer.write(TQencryptionHeader::build(crypter) + crypter.encryptForSend(plain));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.endsWith("\r\n.\r\n"); }, 30000));
+    const auto send = [&] {
+        QTcpSocket peer;
+        QByteArray reply;
+        QObject::connect(&peer, &QTcpSocket::readyRead, [&] { reply += peer.readAll(); });
+        peer.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port);
+        peer.write(TQencryptionHeader::build(crypter) + crypter.encryptForSend(plain));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reply.endsWith("\r\n.\r\n"); }, 30000));
+        return reply;
+    };
 
     // Ben keeps his copy and sends it again later.
-    EXPECT_EQ(reply, "- unable to store message\r\n.\r\n");
+    EXPECT_EQ(send(), "- unable to store message\r\n.\r\n");
     EXPECT_EQ(directory.destination(QStringLiteral("Ben"))->getData(rosterKeys::status), "Out");
     EXPECT_TRUE(logText().contains(QStringLiteral("\tfileHash\tcould not write Paxtell 2 users")))
         << logText().toStdString();
     EXPECT_TRUE(logText().contains(QStringLiteral("could not be saved; the sender was told")));
+
+    // Taken already, the copy sent again is answered "+" only once the change is on disk.
+    disk->fullAt = {};
+    EXPECT_EQ(send(), "+\r\n.\r\n");
+    const QTemporaryDir scratch;
+    const TQdestinationList onDisk(
+        QDir(storageFolder()).filePath(QStringLiteral("Paxtell 2 users")),
+        scratch.filePath(QStringLiteral("dn")), scratch.filePath(QStringLiteral("notes")), nullptr);
+    const auto saved = onDisk.destination(QStringLiteral("Ben"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->getData(rosterKeys::status), "Out");
 }
 
 } // namespace
