@@ -3,7 +3,7 @@
 // the offscreen platform behind it. The change is what a real node (Oli) sends, caught once per
 // round and sent by a process of its own, so the receiver is measured alone: the reply latency
 // the sender sees, the receiver's CPU until it is idle again, and the directory's save of one
-// changed user on its own (save_us), and right after a refresh of the whole table
+// changed user on its own with its sync (save_us), and right after a refresh of the whole table
 // (save_after_refresh_us). The baseline, in the same rounds: a plain poll server receiving the
 // same bytes from the same sender process and answering "+".
 
@@ -12,6 +12,7 @@
 #include "bench/senderProcesses.h"
 #include "bench/statusCapture.h"
 #include "bench/widgetBench.h"
+#include "storage/groupCommit.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -100,8 +101,10 @@ double timeOneSave(Receiver& receiver, int round, bool afterRefresh) {
     if (afterRefresh) {
         directory.refreshStatusClients(QString());
     }
+    // The save appends; its sync comes with the commit at the end of the turn, timed with it.
     const auto start = std::chrono::steady_clock::now();
     directory.save();
+    receiver.node.node->commit().commit();
     return microsecondsSince(start);
 }
 

@@ -31,6 +31,7 @@
 #include "ui/main/windowMain.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -371,7 +372,9 @@ public:
     explicit statusSource(quint16 port)
         : m_capture({QByteArray(kCaptureAddress)}, port, {kOli}),
           m_node(peerName(0), 20, port, QDir(m_folder.path()).filePath(QStringLiteral("p0"))) {
-        m_node.context.fakeClock.setUtcSeconds(1800000000);
+        // The changes' dates follow the program's clock: one ahead of it by more than a moment
+        // is taken as now plus that moment, and the next change of the same second not at all.
+        m_node.context.fakeClock.setUtcSeconds(QDateTime::currentSecsSinceEpoch());
         m_node.node->destinationList()->addTCPIP(kOli, QString::fromLatin1(kCaptureAddress), true,
                                                  QString(), QStringLiteral("2.0.1"), QString(),
                                                  true);

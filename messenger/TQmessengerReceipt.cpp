@@ -8,7 +8,10 @@
 #include "messenger/VKfHash.h"
 #include "net/TQmessage.h"
 #include "net/TQstuff.h"
+#include "node/TQdestinationList.h"
+#include "node/TQnode.h"
 #include "node/peerInputGuard.h"
+#include "storage/groupCommit.h"
 #include "storage/storedHash.h"
 
 #include <QScopedValueRollback>
@@ -51,6 +54,12 @@ TQreceiverReply TQmessenger::TQreceiverClientReceiveMessage(TQmessage& message,
         if (isRepeat(message, receipt.key)) {
             if (ownsBundle) {
                 message.deleteAttachments(); // accepted again, kept once
+            }
+            // The first copy may have been refused because the directory could not be saved:
+            // what it changed is written now, and the reply waits for it.
+            TQdestinationList* directory = m_node.destinationList();
+            if (directory && m_node.commit().failing()) {
+                directory->save();
             }
             return TQreceiverReply::accepted();
         }

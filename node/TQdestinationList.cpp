@@ -58,6 +58,12 @@ bool TQdestinationList::save() {
     return selfLoadFileHash::save();
 }
 
+void TQdestinationList::setCommit(std::shared_ptr<groupCommit> commit) {
+    m_deletedNames.setCommit(commit);
+    m_privateNotes.setCommit(commit);
+    selfLoadFileHash::setCommit(std::move(commit));
+}
+
 void TQdestinationList::saveSoon() {
     if (m_unsavedSightings && !m_saveTimer.isActive()) {
         m_saveTimer.start();

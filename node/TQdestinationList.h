@@ -92,6 +92,8 @@ public:
     // A sighting that changed no user's record leaves nothing to save, so it writes nothing; a
     // save still due when the directory goes is done then.
     void saveSoon() override;
+    // The directory file, the deleted names and the notes all append through the commit.
+    void setCommit(std::shared_ptr<groupCommit> commit) override;
     // Everybody unavailable, then one refresh of the whole table. Not saved.
     void reset();
     void touch(const QString& name);

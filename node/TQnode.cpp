@@ -19,6 +19,7 @@
 #include "node/discoveryPings.h"
 #include "node/networkInformation.h"
 #include "node/subnetStuff.h"
+#include "storage/groupCommit.h"
 #include "storage/preferences.h"
 
 #include <QScopedValueRollback>
@@ -36,7 +37,8 @@ TQnode::TQnode(const TQnodeParameters& params, TQnodeClient* client, TQnodeConte
     : m_context(context), m_sendQ(std::make_shared<TQconnQueue>()),
       m_sendSlots(std::make_unique<TQsendSlots>()),
       m_freshMessages(std::make_unique<TQfreshMessages>()),
-      m_discoveryPings(std::make_unique<discoveryPings>()), m_nodeClient(client) {
+      m_discoveryPings(std::make_unique<discoveryPings>()),
+      m_commit(std::make_shared<groupCommit>()), m_nodeClient(client) {
     reportFailures(QStringLiteral("TQnode:TQnode"), [&] {
         setParams(params);
         createDirectory(params);
@@ -55,6 +57,7 @@ void TQnode::createDirectory(const TQnodeParameters& params) {
         std::make_unique<TQdestinationList>(params.destListFile, params.deletedNameFile,
                                             params.privateNotesFile, this, m_context.clock());
     m_destinations->setNetworkInformation(m_context.machineNetwork());
+    m_destinations->setCommit(m_commit);
     if (!m_destinations->defined(m_myname)) {
         m_destinations->setDefault(true);
         m_destinations->save();
@@ -80,6 +83,7 @@ void TQnode::close() {
         m_destinations->detachNode();
         m_destinations.reset();
     }
+    m_commit->commit();
 }
 
 void TQnode::registerReceiverClient(std::weak_ptr<TQreceiverClient> client, const QString& type) {
@@ -214,14 +218,39 @@ void TQnode::dispatch(TQreceiveConn& connection, TQmessage& message, const QStri
             refuse(connection, message, QStringLiteral("unknown message type"));
             return;
         }
+        const quint64 notesBefore = m_commit->notes();
         const TQreceiverReply reply = receiver->TQreceiverClientReceiveMessage(
             message, type, false, connection.isEncrypted());
         if (reply.refused()) {
             refuse(connection, message, reply.refusal);
+        } else if (m_commit->notes() != notesBefore) {
+            replyAfterCommit(connection, reply.result);
         } else {
             connection.returnResult(reply.result);
         }
     }
+}
+
+// The connection keeps its deadlines meanwhile; one ended before the commit gets nothing.
+void TQnode::replyAfterCommit(TQreceiveConn& connection, const QString& result) {
+    const std::weak_ptr<TQconn> held = connection.shared_from_this();
+    m_commit->afterCommit([held, result](bool committed) {
+        const auto waiting = std::static_pointer_cast<TQreceiveConn>(held.lock());
+        if (!waiting) {
+            return;
+        }
+        try {
+            if (committed) {
+                waiting->returnResult(result);
+                return;
+            }
+            TQNlog(3, waiting->label() + u' ' + kSource,
+                   QStringLiteral("A received message could not be saved; the sender was told"));
+            waiting->returnError(QStringLiteral("unable to store message"));
+        } catch (const std::exception& failure) {
+            TQNlog(3, waiting->label() + u' ' + kSource, betaStuff::reportText(failure, kSource));
+        }
+    });
 }
 
 void TQnode::refuse(TQreceiveConn& connection, TQmessage& message, const QString& error) {

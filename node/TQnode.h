@@ -14,6 +14,7 @@ namespace pax {
 class TQattacher;
 class TQdestinationList;
 class discoveryPings;
+class groupCommit;
 class TQfreshMessages;
 class TQnodeContext;
 class TQreceiverClient;
@@ -24,8 +25,11 @@ class TQtransferProgress;
 
 // The local peer: its identity and flags, the directory of known users, the send queue, the
 // receivers of received messages by type and the crypter. It answers "ping", "bye" and "delname"
-// itself and hands every other type to the receiver registered for it. The client and the context
-// must outlive the node; receivers and sender clients are held weakly.
+// itself and hands every other type to the receiver registered for it. The directory's saves
+// append through the node's commit, synced once at the end of the loop turn; a "+" to a message
+// whose handling saved goes out only after that sync, an error reply instead when it failed.
+// The client and the context must outlive the node; receivers and sender clients are held
+// weakly.
 class TQnode : public TQnodeServices {
 public:
     // A "delname" may be dated at most this far ahead of the node's clock.
@@ -42,7 +46,8 @@ public:
     void setParams(const TQnodeParameters& params);
     // The port peers are told to use from now on; listening follows the listening side's.
     void setPort(qint32 port) { m_port = port; }
-    // Aborts every queued send and drops the directory; the node is not used afterwards.
+    // Aborts every queued send, drops the directory and syncs what it appended; the node is not
+    // used afterwards.
     void close();
     // A second receiver for a type replaces the first; "ping", "bye" and "delname" never reach one.
     void registerReceiverClient(std::weak_ptr<TQreceiverClient> client, const QString& type);
@@ -120,6 +125,8 @@ public:
 
     // The directory as a directory of users; null after close.
     TQdestinationList* destinationList() const { return m_destinations.get(); }
+    // The commit of the directory's appends (and of other stores given it).
+    groupCommit& commit() const { return *m_commit; }
     bool realSendToSelf() const { return m_realSendToSelf; }
     bool useCompression() const { return m_useCompression; }
 
@@ -129,6 +136,9 @@ private:
     void dispatch(TQreceiveConn& connection, TQmessage& message, const QString& type,
                   const QString& from);
     void refuse(TQreceiveConn& connection, TQmessage& message, const QString& error);
+    // The "+" with result once the commit has synced what the handling appended; an error reply
+    // when it could not.
+    void replyAfterCommit(TQreceiveConn& connection, const QString& result);
     std::shared_ptr<TQreceiverClient> receiverFor(const QString& type) const;
     void deliverLocally(TQmessage& message, const std::weak_ptr<TQsenderClient>& client);
     // One connection per available user but the own one, for which include is true.
@@ -142,6 +152,7 @@ private:
     std::unique_ptr<TQsendSlots> m_sendSlots;
     std::unique_ptr<TQfreshMessages> m_freshMessages;
     std::unique_ptr<discoveryPings> m_discoveryPings;
+    std::shared_ptr<groupCommit> m_commit; // shared with the stores that append through it
     std::unique_ptr<TQdestinationList> m_destinations;
     std::shared_ptr<TQencryption> m_crypter;
     QString m_attachmentsFolder;

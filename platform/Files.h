@@ -58,6 +58,9 @@ public:
     // of the bytes at the end.
     virtual std::optional<qint64> appendToFile(const QString& path, const QByteArray& bytes,
                                                bool sync) = 0;
+    // Puts every byte written to the file so far on disk (an unsynced append's among them);
+    // false when the file is missing or not every byte got there.
+    virtual bool sync(const QString& path) = 0;
     // A new file at path, readable by its owner only, to be written in pieces; null when path
     // exists already or cannot be created.
     virtual std::unique_ptr<WritableFile> createFile(const QString& path) = 0;

@@ -168,6 +168,16 @@ std::optional<qint64> RealFiles::appendToFile(const QString& path, const QByteAr
     return ok ? std::optional<qint64>(before.st_size) : std::nullopt;
 }
 
+bool RealFiles::sync(const QString& path) {
+    // Linux syncs a file through any descriptor of it, one opened for reading too.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
 std::unique_ptr<WritableFile> RealFiles::createFile(const QString& path) {
     auto file = std::make_unique<QFile>(path);
     // Unbuffered, so a piece that does not fit on the disk fails at its own append.

@@ -28,6 +28,7 @@ public:
                              const FileType& typeIfNew) override;
     std::optional<qint64> appendToFile(const QString& path, const QByteArray& bytes,
                                        bool sync) override;
+    bool sync(const QString& path) override;
     std::unique_ptr<WritableFile> createFile(const QString& path) override;
     std::unique_ptr<ReadableFile> openFile(const QString& path) override;
     bool exists(const QString& path) override;

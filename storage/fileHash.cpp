@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "platform/StringCipher.h"
 #include "storage/FileTypes.h"
+#include "storage/groupCommit.h"
 
 #include <QFileInfo>
 
@@ -12,6 +13,19 @@ namespace pax {
 
 fileHash::fileHash(const QString& file, const QString& fileType) {
     bindFile(file, fileType);
+}
+
+fileHash::~fileHash() {
+    if (m_commit) {
+        m_commit->forget(this);
+    }
+}
+
+void fileHash::setCommit(std::shared_ptr<groupCommit> commit) {
+    if (m_commit) {
+        m_commit->forget(this);
+    }
+    m_commit = std::move(commit);
 }
 
 void fileHash::bindFile(const QString& file, const QString& fileType) {
@@ -156,20 +170,27 @@ bool fileHash::writeWhole(const QByteArray& bytes) {
     if (m_files->replaceFile(m_file, bytes, FileTypes::byName(m_fileType))) {
         return true;
     }
-    logWriteFailure();
+    writeFailed();
     return false;
 }
 
-void fileHash::logWriteFailure() const {
+void fileHash::writeFailed() {
+    if (m_commit) {
+        m_commit->failed(this, [this] { return save(); });
+    }
     if (m_log) {
         m_log->log(3, QStringLiteral("fileHash"),
                    QStringLiteral("could not write ") + QFileInfo(m_file).fileName());
     }
 }
 
-// The changes go to the end of the file in one synced append; the whole table is written
-// instead when the appended part would outgrow it, after a clear, or when the file is gone.
+// The changes go to the end of the file in one append, synced at once or by the commit; the
+// whole table is written instead when the appended part would outgrow it, after a clear, when
+// the file is gone, or when the sync of an earlier append failed.
 bool fileHash::writeJournal() {
+    if (m_commit && m_commit->takeSyncFailure(m_file)) {
+        m_journal.wholeWriteNeeded();
+    }
     fileJournal::Batch batch;
     QByteArray bytes;
     bool whole = m_journal.wholeWriteDue(0);
@@ -182,15 +203,18 @@ bool fileHash::writeJournal() {
         whole = m_journal.wholeWriteDue(bytes.size());
     }
     if (!whole) {
-        if (m_files->appendToFile(m_file, bytes, true)) {
+        if (m_files->appendToFile(m_file, bytes, !m_commit)) {
             m_journal.wrote(batch, bytes.size(), false);
+            if (m_commit) {
+                m_commit->appended(this, m_files, m_file, [this] { return save(); });
+            }
             return true;
         }
         // Whatever a failed append left at the end must not spoil later appends, so the next
         // write is whole; a file that is gone is written whole at once.
         m_journal.wholeWriteNeeded();
         if (m_files->exists(m_file)) {
-            logWriteFailure();
+            writeFailed();
             return false;
         }
     }

@@ -13,6 +13,7 @@
 
 namespace pax {
 
+class groupCommit;
 class logger;
 
 // A table kept in one file in the settings text form, read and written whole. While a save runs,
@@ -29,6 +30,7 @@ public:
     // Bound to the file (an absolute path); a missing file is created with the type and creator
     // of the file type name (FileTypes) by the first save. The file is not read.
     explicit fileHash(const QString& file, const QString& fileType = QStringLiteral("????"));
+    ~fileHash() override;
 
     void set(const QString& key, const Variant& value) override;
     void deleteKey(const QString& key) override;
@@ -71,6 +73,10 @@ public:
     Files& files() const { return *m_files; }
     // Failed saves are logged at level 3 when a log is set; it must outlive the store.
     void setLog(logger* log) { m_log = log; }
+    // With a commit, a journalled save appends without waiting for the disk and leaves the sync
+    // to the commit at the end of the loop turn; a failed save is noted there, and the commit
+    // saves again. Null: each append is synced before save returns.
+    virtual void setCommit(std::shared_ptr<groupCommit> commit);
 
 protected:
     // A store without a file yet: load and save throw NilObjectException until bindFile.
@@ -100,7 +106,7 @@ private:
     bool writeTable(const Encoder& encode);
     bool writeJournal();
     bool writeWhole(const QByteArray& bytes);
-    void logWriteFailure() const;
+    void writeFailed();
     void loadJournal(const QByteArray& bytes);
     void applySet(const QString& key, const Variant& value);
     void applyDelete(const QString& key);
@@ -118,6 +124,7 @@ private:
     QString m_cipherPassword = QStringLiteral("velmont");
     std::shared_ptr<Files> m_files = defaultFiles();
     logger* m_log = nullptr;
+    std::shared_ptr<groupCommit> m_commit;
     bool m_journalled = false;
     mutable fileJournal m_journal;
 };

@@ -7,6 +7,8 @@
 #include "messenger/TQenvelope.h"
 #include "messenger/TQfileAttacher.h"
 #include "messenger/VKfHash.h"
+#include "net/TQencryptionHeader.h"
+#include "net/TQencryptionStandard.h"
 #include "net/TQmessage.h"
 #include "node/TQdestinationList.h"
 #include "node/TQnode.h"
@@ -17,6 +19,7 @@
 #include "storage/storedHash.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/ProgramOnLoopback.h"
+#include "tests/net/FakeNode.h"
 #include "tests/support/FaultInjectingFiles.h"
 #include "tests/ui_main/app/ProgramInThisProcess.h"
 #include "ui/main/windowMain.h"
@@ -25,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace pax::testing {
@@ -303,7 +307,7 @@ TEST_F(MailAcrossPrograms, AStatusChangeThatCannotBeStoredIsToldToTheUser) {
     EXPECT_EQ(program->messenger()->envelopeStore().len(), 0);
 }
 
-TEST_F(MailAcrossPrograms, AReceivedStatusThatCannotBeSavedIsSaid) {
+TEST_F(MailAcrossPrograms, AReceivedStatusThatCannotBeSavedIsRefusedAndSaid) {
     writeDirectories({{"Ann", "127.0.0.1"}, {"Ben", "127.0.0.2"}}, {});
     startAnn();
     TQdestinationList& directory = *program->node()->destinationList();
@@ -311,12 +315,13 @@ TEST_F(MailAcrossPrograms, AReceivedStatusThatCannotBeSavedIsSaid) {
     disk->fullAt = [](const QString&) { return true; };
     directory.setFiles(disk);
 
-    TQmessage update;
+    FakeNode ben;
+    ben.name = QStringLiteral("Ben");
+    TQmessage update(QStringLiteral("msg"), ben, QStringLiteral("Ann"), clock);
     const QString date = rosterDateText(clock.utcSeconds() + 5);
     for (const auto& [key, value] :
          QList<std::pair<QString, QString>>{{"id", "u1"},
                                             {"orig", "Ben"},
-                                            {"from", "Ben"},
                                             {"VKtype", "ctrl"},
                                             {"VKctrlType", "settingsByName"},
                                             {"PXTname", "Ben"},
@@ -324,12 +329,38 @@ TEST_F(MailAcrossPrograms, AReceivedStatusThatCannotBeSavedIsSaid) {
                                             {"PXTstatusNotesDate", date}}) {
         update.set(key, value);
     }
-    update.set(QStringLiteral("date"), double(clock.utcSeconds()));
-    program->messenger()->TQreceiverClientReceiveMessage(update, QStringLiteral("msg"), false,
-                                                         false);
+    QByteArray plain;
+    for (const TQmessageItem& item : update.buildEncodedMessage(QString(), false)) {
+        plain += item.text;
+    }
+    const TQencryptionStandard crypter(QStringLiteral("quinbelt")); // the default pass phrase
+    const auto send = [&] {
+        QTcpSocket peer;
+        QByteArray reply;
+        QObject::connect(&peer, &QTcpSocket::readyRead, [&] { reply += peer.readAll(); });
+        peer.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port);
+        peer.write(TQencryptionHeader::build(crypter) + crypter.encryptForSend(plain));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reply.endsWith("\r\n.\r\n"); }, 30000));
+        return reply;
+    };
+
+    // Ben keeps his copy and sends it again later.
+    EXPECT_EQ(send(), "- unable to store message\r\n.\r\n");
     EXPECT_EQ(directory.destination(QStringLiteral("Ben"))->getData(rosterKeys::status), "Out");
     EXPECT_TRUE(logText().contains(QStringLiteral("\tfileHash\tcould not write Paxtell 2 users")))
         << logText().toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("could not be saved; the sender was told")));
+
+    // Taken already, the copy sent again is answered "+" only once the change is on disk.
+    disk->fullAt = {};
+    EXPECT_EQ(send(), "+\r\n.\r\n");
+    const QTemporaryDir scratch;
+    const TQdestinationList onDisk(
+        QDir(storageFolder()).filePath(QStringLiteral("Paxtell 2 users")),
+        scratch.filePath(QStringLiteral("dn")), scratch.filePath(QStringLiteral("notes")), nullptr);
+    const auto saved = onDisk.destination(QStringLiteral("Ben"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->getData(rosterKeys::status), "Out");
 }
 
 } // namespace

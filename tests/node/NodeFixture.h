@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -67,6 +68,9 @@ public:
                                                    bool isLocal, bool encrypted) override {
         calls.push_back({std::dynamic_pointer_cast<TQmessage>(message.clone()), &message, type,
                          isLocal, encrypted});
+        if (handling) {
+            handling();
+        }
         if (fail) {
             throw std::runtime_error("receiver failed");
         }
@@ -77,6 +81,7 @@ public:
     QString reply;
     QString refusal; // not empty: refuses every message with it
     bool fail = false;
+    std::function<void()> handling; // what taking in each message does, before the reply
     std::vector<Call> calls;
 };
 

@@ -7,6 +7,7 @@
 #include "tests/support/RecordingPrefsClient.h"
 
 #include <QFile>
+#include <QTest>
 
 #include <cmath>
 #include <limits>
@@ -226,6 +227,45 @@ TEST_F(TQnodeTest, AFailingReceiverGetsItsPeerAnErrorReplyAndEndsNothingElse) {
     EXPECT_TRUE(reports.quitCodes.empty());
     receiver->fail = false;
     EXPECT_EQ(receive(*fromBen(QStringLiteral("msg"))), kOK);
+}
+
+TEST_F(TQnodeTest, APlusForAMessageWhoseHandlingSavedWaitsForTheSyncThatMayTurnItIntoARefusal) {
+    make();
+    see(QStringLiteral("Ben"), QStringLiteral("127.0.0.2"));
+    directory().save();
+    const auto receiver = std::make_shared<testing::RecordingReceiver>();
+    qint32 changes = 0;
+    receiver->handling = [&] {
+        directory().changeData(QStringLiteral("Ben"), QStringLiteral("status"),
+                               QString::number(++changes), QString());
+    };
+    node->registerReceiverClient(receiver, QStringLiteral("msg"));
+    const auto replied = [&] {
+        return QTest::qWaitFor([&] { return !peer->written().isEmpty(); }, 30000);
+    };
+
+    const int syncsBefore = writer->fileSyncs;
+    EXPECT_EQ(receive(*fromBen(QStringLiteral("msg"))), "") << "not before the sync";
+    EXPECT_EQ(writer->fileSyncs, syncsBefore);
+    ASSERT_TRUE(replied());
+    EXPECT_EQ(peer->written(), kOK);
+    EXPECT_EQ(writer->fileSyncs, syncsBefore + 1);
+    EXPECT_EQ(writer->syncs, 0) << "the append itself did not wait";
+
+    // A connection that ends while its reply waits is forgotten.
+    const int syncsThen = writer->fileSyncs;
+    receive(*fromBen(QStringLiteral("msg")));
+    connection->abort();
+    connection.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writer->fileSyncs > syncsThen; }, 30000));
+    EXPECT_EQ(peer->written(), "");
+
+    writer->syncFailsAt = [](const QString&) { return true; };
+    receive(*fromBen(QStringLiteral("msg")));
+    ASSERT_TRUE(replied());
+    EXPECT_EQ(peer->written(), refusal("unable to store message"));
+    EXPECT_TRUE(net.text().contains("could not be saved")) << net.text().toStdString();
+    EXPECT_EQ(changes, 3);
 }
 
 TEST_F(TQnodeTest, ReceiversLearnWhetherAMessageCameEncryptedWithTheNodesCrypter) {

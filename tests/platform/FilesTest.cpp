@@ -55,9 +55,11 @@ TEST_P(FilesContract, WholeFilesAreReplacedAndReadBack) {
 TEST_P(FilesContract, AppendsGoToTheEndOfAnExistingFileOnly) {
     EXPECT_EQ(files->appendToFile(at("a"), "x", true), std::nullopt);
     EXPECT_FALSE(files->exists(at("a"))) << "an append never makes a file";
+    EXPECT_FALSE(files->sync(at("a"))) << "nor does a sync";
     ASSERT_TRUE(files->replaceFileUnsynced(at("a"), "one", FileType::any()));
     EXPECT_EQ(files->appendToFile(at("a"), " two", true), 3);
     EXPECT_EQ(files->appendToFile(at("a"), " three", false), 7);
+    EXPECT_TRUE(files->sync(at("a")));
     EXPECT_EQ(files->readFile(at("a")), QByteArray("one two three"));
     ASSERT_TRUE(files->replaceFileUnsynced(at("a"), "four", FileType::any()));
     EXPECT_EQ(files->readFile(at("a")), QByteArray("four"));

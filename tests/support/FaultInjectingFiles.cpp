@@ -96,6 +96,11 @@ std::optional<qint64> FaultInjectingFiles::appendToFile(const QString& path,
     return before;
 }
 
+bool FaultInjectingFiles::sync(const QString& path) {
+    ++fileSyncs;
+    return !(syncFailsAt && syncFailsAt(path)) && m_inner->sync(path);
+}
+
 std::unique_ptr<WritableFile> FaultInjectingFiles::createFile(const QString& path) {
     std::unique_ptr<WritableFile> file = m_inner->createFile(path);
     const auto full = [this, path] { return fullAt && fullAt(path); };

@@ -24,6 +24,7 @@ public:
                              const FileType& typeIfNew) override;
     std::optional<qint64> appendToFile(const QString& path, const QByteArray& bytes,
                                        bool sync) override;
+    bool sync(const QString& path) override;
     std::unique_ptr<WritableFile> createFile(const QString& path) override;
     std::unique_ptr<ReadableFile> openFile(const QString& path) override;
     bool exists(const QString& path) override { return m_inner->exists(path); }
@@ -44,6 +45,7 @@ public:
     int writes = 0;        // replaces and appends so far
     int appends = 0;       // of them appends
     int syncs = 0;         // writes that waited for the disk
+    int fileSyncs = 0;     // syncs of a file asked for afterwards (sync)
     QByteArrayList handed; // the bytes of every replace and append, failed ones included
 
     // Files that exist but cannot be read, whole or in pieces.
@@ -56,6 +58,8 @@ public:
     // Writes (replaces and appends) to the paths it answers true for fail as on a full disk,
     // writing nothing; empty: none do.
     std::function<bool(const QString& path)> fullAt;
+    // Syncs of the paths it answers true for fail, as after a write error of the disk.
+    std::function<bool(const QString& path)> syncFailsAt;
 
 private:
     // Counts the write; false when it is to fail.

@@ -81,6 +81,11 @@ std::optional<qint64> MemoryFiles::appendToFile(const QString& path, const QByte
     return before;
 }
 
+bool MemoryFiles::sync(const QString& path) {
+    ++syncs[path];
+    return contents.contains(path);
+}
+
 std::unique_ptr<WritableFile> MemoryFiles::createFile(const QString& path) {
     if (!parentExists(path) || exists(path)) {
         return nullptr;

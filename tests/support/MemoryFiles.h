@@ -17,6 +17,8 @@ public:
                      const FileType& typeIfNew) override;
     std::optional<qint64> appendToFile(const QString& path, const QByteArray& bytes,
                                        bool sync) override;
+    // Counts the sync in syncs; false for a missing file.
+    bool sync(const QString& path) override;
     std::unique_ptr<WritableFile> createFile(const QString& path) override;
     std::unique_ptr<ReadableFile> openFile(const QString& path) override;
     bool exists(const QString& path) override;
@@ -31,6 +33,7 @@ public:
     QMap<QString, QByteArray> contents;  // path -> bytes of every file
     QSet<QString> folders;               // paths of every folder but "/"
     QHash<QString, FileType> typesGiven; // the type of every file created by replaceFile
+    QHash<QString, int> syncs;           // path -> the syncs asked of it
 
 private:
     bool parentExists(const QString& path);
