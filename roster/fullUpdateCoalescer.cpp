@@ -1,6 +1,6 @@
 #include "roster/fullUpdateCoalescer.h"
 
-#include "core/reportFailures.h"
+#include "node/peerInputGuard.h"
 
 namespace pax {
 
@@ -19,8 +19,9 @@ void fullUpdateCoalescer::request() {
 }
 
 void fullUpdateCoalescer::Event_Action() {
-    // Runs on the event loop, which no exception may cross.
-    reportFailures(QStringLiteral("fullUpdateCoalescer:Event_Action"), [this] {
+    // Runs on the event loop, which no exception may cross. The requests came from peers'
+    // sightings: a failure ends this round with a level-3 line, as it would have at once.
+    guardPeerInput(QStringLiteral("fullUpdateCoalescer:Event_Action"), [this] {
         if (m_pending) {
             sendNow();
         }
