@@ -141,8 +141,7 @@ void TQmessenger::TQsenderClientStarting(TQsendConn& /*connection*/, const QStri
                                          const QString& /*destinationName*/) {}
 
 void TQmessenger::TQsenderClientAllAborting(bool aborting) {
-    reportFailures(QStringLiteral("TQmessenger.TQsenderClientAllAborting"),
-                   [&] { m_abortingAll = aborting; });
+    m_abortingAll = aborting;
 }
 
 void TQmessenger::markEnvelopeAsDelivered(TQenvelopeDelivery& record, const QString& name) {
