@@ -3,14 +3,17 @@
 // encryption on), finding one another by themselves. bench/workgroup.sh runs it in a private
 // network namespace for each size. Measured:
 // - `converged_s`: until every program lists every other available (-1: not within the ceiling),
-//   and `missing_pairs_later`: pairs not listed available after the idle minute that follows;
+//   and `missing_pairs_later`: the most pairs not listed available at the end of any minute of
+//   the idle span that follows;
 // - `one_change_p95_ms`, `one_change_reached_pct`: Oli's own status change, five times, reaching
 //   each other program (its directory file holds the status);
 // - `ten_changes_p95_ms`, `ten_changes_reached`: ten statuses set at once (Oli sets ten users'),
 //   each reaching each other program (the pairs reached, of 10 × (N - 1));
 // - `startup_cpu_s`, `startup_mb`: processor time of all programs and bytes on loopback in the
 //   first 60 s;
-// - `idle_cpu_pct`, `idle_kb_min`: the same over an idle minute afterwards (100 % = one core).
+// - `idle_cpu_pct`, `idle_kb_min`: the same over the idle span afterwards, per minute (100 % = one
+//   core). The span is 5 minutes, so that it holds name-list pushes as a group's steady state
+//   does (each program pushes every 2 to 15 minutes); PAXTELL_BENCH_IDLE_MINUTES=n changes it.
 // Baseline in the same run: `raw_round_ms`, one message sealed and answered with bare sockets and
 // libsodium, once for each other program, one after the other.
 
@@ -44,6 +47,11 @@ double ownCpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int idleSpanMinutes() {
+    const int minutes = qEnvironmentVariableIntValue("PAXTELL_BENCH_IDLE_MINUTES");
+    return minutes > 0 ? minutes : 5;
 }
 
 double percentile95(std::vector<double> samples) {
@@ -169,11 +177,18 @@ void BM_Workgroup(benchmark::State& state) {
         runFor(5000); // what the changes started settles
         const double idleCpu = group.cpuSeconds() + ownCpuSeconds();
         const qint64 idleBytes = testing::WorkgroupOnLoopback::loopbackBytes();
-        runFor(60000);
-        state.counters["idle_cpu_pct"] = (group.cpuSeconds() + ownCpuSeconds() - idleCpu) / 0.6;
+        const int idleMinutes = idleSpanMinutes();
+        qsizetype missingLater = 0;
+        for (int minute = 0; minute < idleMinutes; ++minute) {
+            runFor(60000);
+            missingLater = std::max(missingLater, missing());
+        }
+        state.counters["idle_cpu_pct"] =
+            (group.cpuSeconds() + ownCpuSeconds() - idleCpu) / 0.6 / idleMinutes;
         state.counters["idle_kb_min"] =
-            double(testing::WorkgroupOnLoopback::loopbackBytes() - idleBytes) / 1000;
-        state.counters["missing_pairs_later"] = double(missing());
+            double(testing::WorkgroupOnLoopback::loopbackBytes() - idleBytes) / 1000 / idleMinutes;
+        state.counters["idle_minutes"] = idleMinutes;
+        state.counters["missing_pairs_later"] = double(missingLater);
         state.counters["all_running"] = group.allRunning() ? 1 : 0;
     }
 }

@@ -6,7 +6,8 @@
 # usage: bench/workgroup.sh [size...]      e.g. bench/workgroup.sh 20 30 60
 # A group of 60 runs 60 programs at once: mind others on a shared machine.
 # PAXTELL_KEEP_HOMES=1 keeps each group's program folders (logs, directories) in /tmp;
-# PAXTELL_BENCH_LOG_LEVEL=n has the programs log up to level n there.
+# PAXTELL_BENCH_LOG_LEVEL=n has the programs log up to level n there;
+# PAXTELL_BENCH_IDLE_MINUTES=n sets the idle span measured after the changes (default 5).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PAXTELL_BENCH_BUILD:-$root/build/bench}"

@@ -363,7 +363,9 @@ void TQreceiveConn::deadlinePassed() {
            (m_replied ? QStringLiteral("reply not taken, closing connection from ")
                       : QStringLiteral("too slow, closing connection from ")) +
                (conn() ? conn()->getPrintableAddress() : QString()));
-    abort();
+    // A peer that keeps to the protocol but is late (a burst, a slot meant for short messages)
+    // is told to come back, not left to take the close for a failure.
+    refuseBusy();
 }
 
 } // namespace pax

@@ -484,6 +484,8 @@ TEST_F(ReceiveConnTest, BytesEarnTimeOnlyAtTheMinimumRateOnceTheHeaderIsIn) {
         ASSERT_TRUE(testing::eventually([&] { return !conn->isQueued() || conn->isDone(); }));
         EXPECT_EQ(conn->isQueued(), !c.ends);
         EXPECT_EQ(peer->aborts, c.ends ? 1 : 0);
+        EXPECT_EQ(peer->writes, QList<QByteArray>{c.ends ? "- busy\r\n.\r\n" : kOK})
+            << "a late peer is told to come back, not closed in silence";
         EXPECT_EQ(node.handled.size(), c.ends ? 0u : 1u);
         node.handled.clear();
     }
