@@ -40,12 +40,33 @@ std::shared_ptr<T> deletedOnTheEventLoop(T* object) {
     return std::shared_ptr<T>(object, [](T* doomed) { doomed->deleteLater(); });
 }
 
+// Counts the endpoint's handlers of its socket's signals that are running.
+class SocketSignalScope {
+public:
+    explicit SocketSignalScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~SocketSignalScope() { --m_depth; }
+    SocketSignalScope(const SocketSignalScope&) = delete;
+    SocketSignalScope& operator=(const SocketSignalScope&) = delete;
+
+private:
+    int& m_depth;
+};
+
 } // namespace
 
 std::shared_ptr<NX5endpoint> NX5endpoint::create(std::shared_ptr<endpointClient> client,
                                                  const QString& address, qint32 port,
                                                  TQnetContext& context) {
-    auto made = deletedOnTheEventLoop(new NX5endpoint(new QTcpSocket, context));
+    // The socket must not go inside one of its own signals; elsewhere the endpoint goes at once,
+    // which spares the event loop a posted event per connection.
+    auto made = std::shared_ptr<NX5endpoint>(new NX5endpoint(new QTcpSocket, context),
+                                             [](NX5endpoint* doomed) {
+                                                 if (doomed->m_inSocketSignal > 0) {
+                                                     doomed->deleteLater();
+                                                 } else {
+                                                     delete doomed;
+                                                 }
+                                             });
     made->m_self = made;
     made->m_client = std::move(client);
     made->m_address = address;
@@ -85,8 +106,10 @@ void NX5endpoint::watchSocket() {
     connect(m_socket, &QTcpSocket::readyRead, this, &NX5endpoint::Event_DataAvailable);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &NX5endpoint::Event_SendProgress);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &NX5endpoint::socketFailed);
-    connect(m_socket, &QTcpSocket::disconnected, this,
-            [this] { scheduleEnd(socketError::closed); });
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        const SocketSignalScope inSignal(m_inSocketSignal);
+        scheduleEnd(socketError::closed);
+    });
 }
 
 QByteArray NX5endpoint::Read(qint64 count) {
@@ -126,22 +149,20 @@ void NX5endpoint::pushOut() {
 }
 
 void NX5endpoint::open() {
-    // Connecting starts from the event loop, so no event reaches the client inside this call.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_ended || m_socket->state() != QAbstractSocket::UnconnectedState) {
-                return;
-            }
-            if (m_port <= 0 || m_port > 0xffff) {
-                scheduleEnd(socketError::unreachable);
-            } else if (isSpecific(m_bindAddress) && !m_socket->bind(m_bindAddress, 0)) {
-                scheduleEnd(socketError::codeOf(m_socket->error(), false));
-            } else {
-                m_socket->connectToHost(m_address, quint16(m_port));
-            }
-        },
-        Qt::QueuedConnection);
+    if (m_ended || m_socket->state() != QAbstractSocket::UnconnectedState) {
+        return;
+    }
+    if (m_port <= 0 || m_port > 0xffff) {
+        scheduleEnd(socketError::unreachable);
+    } else if (isSpecific(m_bindAddress) && !m_socket->bind(m_bindAddress, 0)) {
+        scheduleEnd(socketError::codeOf(m_socket->error(), false));
+    } else {
+        // Failures come back through scheduleEnd, and a connection made at once is reported from
+        // the event loop: no event reaches the client inside this call.
+        m_opening = true;
+        m_socket->connectToHost(m_address, quint16(m_port));
+        m_opening = false;
+    }
 }
 
 QString NX5endpoint::getPrintableAddress() const {
@@ -217,6 +238,11 @@ void NX5endpoint::setEndedHandler(std::function<void()> handler) {
 }
 
 void NX5endpoint::Event_Connected() {
+    const SocketSignalScope inSignal(m_inSocketSignal);
+    if (m_opening) {
+        QMetaObject::invokeMethod(this, &NX5endpoint::Event_Connected, Qt::QueuedConnection);
+        return;
+    }
     guarded("NX5endpoint:Connected", [this] {
         m_peerAddress = currentPeer();
         const QString source = m_label + QStringLiteral(" NX5endpoint:connected");
@@ -230,6 +256,7 @@ void NX5endpoint::Event_Connected() {
 }
 
 void NX5endpoint::Event_DataAvailable() {
+    const SocketSignalScope inSignal(m_inSocketSignal);
     if (m_ended) {
         return;
     }
@@ -244,6 +271,7 @@ void NX5endpoint::Event_DataAvailable() {
 }
 
 void NX5endpoint::Event_SendProgress(qint64 bytesWritten) {
+    const SocketSignalScope inSignal(m_inSocketSignal);
     guarded("NX5endpoint:sendProgress", [this, bytesWritten] {
         if (const auto client = m_client) {
             client->endpointSendProgress(bytesWritten, m_socket->bytesToWrite());
@@ -283,6 +311,7 @@ void NX5endpoint::Event_Error(qint32 code) {
 }
 
 void NX5endpoint::socketFailed(QAbstractSocket::SocketError error) {
+    const SocketSignalScope inSignal(m_inSocketSignal);
     scheduleEnd(socketError::codeOf(error, !m_peerAddress.isEmpty()));
 }
 
@@ -300,6 +329,8 @@ void NX5endpoint::end(qint32 code) {
         return;
     }
     m_ended = true;
+    // Its last owner may let go inside: the endpoint then goes when this call is over.
+    const std::shared_ptr<NX5endpoint> keep = m_self.lock();
     guarded("NX5endpoint:error", [this, code] { Event_Error(code); });
     markEnded();
 }
