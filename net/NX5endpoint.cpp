@@ -1,11 +1,11 @@
 #include "net/NX5endpoint.h"
 
-#include "core/betaStuff.h"
 #include "core/randomGetter.h"
 #include "core/stringUtilities.h"
 #include "net/TQnetContext.h"
 #include "net/TQstuff.h"
 #include "net/endpointClient.h"
+#include "net/endpointEvents.h"
 #include "net/listenerClient.h"
 #include "net/socketError.h"
 
@@ -40,33 +40,14 @@ std::shared_ptr<T> deletedOnTheEventLoop(T* object) {
     return std::shared_ptr<T>(object, [](T* doomed) { doomed->deleteLater(); });
 }
 
-// Counts the endpoint's handlers of its socket's signals that are running.
-class SocketSignalScope {
-public:
-    explicit SocketSignalScope(int& depth) : m_depth(depth) { ++m_depth; }
-    ~SocketSignalScope() { --m_depth; }
-    SocketSignalScope(const SocketSignalScope&) = delete;
-    SocketSignalScope& operator=(const SocketSignalScope&) = delete;
-
-private:
-    int& m_depth;
-};
-
 } // namespace
 
 std::shared_ptr<NX5endpoint> NX5endpoint::create(std::shared_ptr<endpointClient> client,
                                                  const QString& address, qint32 port,
                                                  TQnetContext& context) {
-    // The socket must not go inside one of its own signals; elsewhere the endpoint goes at once,
-    // which spares the event loop a posted event per connection.
-    auto made = std::shared_ptr<NX5endpoint>(new NX5endpoint(new QTcpSocket, context),
-                                             [](NX5endpoint* doomed) {
-                                                 if (doomed->m_inSocketSignal > 0) {
-                                                     doomed->deleteLater();
-                                                 } else {
-                                                     delete doomed;
-                                                 }
-                                             });
+    // Deleted at once where it may be, which spares the event loop a posted event per connection.
+    auto* endpoint = new NX5endpoint(new QTcpSocket, context);
+    auto made = endpointEvents::deletedOutsideItsEvents(endpoint, endpoint->m_inSocketSignal);
     made->m_self = made;
     made->m_client = std::move(client);
     made->m_address = address;
@@ -107,7 +88,7 @@ void NX5endpoint::watchSocket() {
     connect(m_socket, &QTcpSocket::bytesWritten, this, &NX5endpoint::Event_SendProgress);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &NX5endpoint::socketFailed);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
-        const SocketSignalScope inSignal(m_inSocketSignal);
+        const endpointEvents::EventScope inSignal(m_inSocketSignal);
         scheduleEnd(socketError::closed);
     });
 }
@@ -238,7 +219,7 @@ void NX5endpoint::setEndedHandler(std::function<void()> handler) {
 }
 
 void NX5endpoint::Event_Connected() {
-    const SocketSignalScope inSignal(m_inSocketSignal);
+    const endpointEvents::EventScope inSignal(m_inSocketSignal);
     if (m_opening) {
         QMetaObject::invokeMethod(this, &NX5endpoint::Event_Connected, Qt::QueuedConnection);
         return;
@@ -256,7 +237,7 @@ void NX5endpoint::Event_Connected() {
 }
 
 void NX5endpoint::Event_DataAvailable() {
-    const SocketSignalScope inSignal(m_inSocketSignal);
+    const endpointEvents::EventScope inSignal(m_inSocketSignal);
     if (m_ended) {
         return;
     }
@@ -271,7 +252,7 @@ void NX5endpoint::Event_DataAvailable() {
 }
 
 void NX5endpoint::Event_SendProgress(qint64 bytesWritten) {
-    const SocketSignalScope inSignal(m_inSocketSignal);
+    const endpointEvents::EventScope inSignal(m_inSocketSignal);
     guarded("NX5endpoint:sendProgress", [this, bytesWritten] {
         if (const auto client = m_client) {
             client->endpointSendProgress(bytesWritten, m_socket->bytesToWrite());
@@ -288,30 +269,11 @@ void NX5endpoint::Event_SendProgress(qint64 bytesWritten) {
 }
 
 void NX5endpoint::Event_Error(qint32 code) {
-    const QString source = m_label + QStringLiteral(" NX5endpoint:error");
-    if (m_socket->bytesAvailable() > 0) {
-        if (const auto client = m_client) {
-            client->endpointDataAvailable(*this);
-        }
-    }
-    if (code == socketError::closed) {
-        if (const auto client = m_client) {
-            client->endpointDisconnected(*this);
-        } else {
-            TQNlog(6, source,
-                   QStringLiteral("disconnected from ") + getAddress() +
-                       QStringLiteral(" with nil client"));
-        }
-        return;
-    }
-    TQNlog(6, source, QStringLiteral("lastErrorCode = ") + stringUtilities::integerToString(code));
-    if (const auto client = m_client) {
-        client->endpointError(*this, code);
-    }
+    endpointEvents::reportEnd(*this, m_client, code, m_socket->bytesAvailable() > 0);
 }
 
 void NX5endpoint::socketFailed(QAbstractSocket::SocketError error) {
-    const SocketSignalScope inSignal(m_inSocketSignal);
+    const endpointEvents::EventScope inSignal(m_inSocketSignal);
     scheduleEnd(socketError::codeOf(error, !m_peerAddress.isEmpty()));
 }
 
@@ -345,30 +307,20 @@ template <class Action>
 void NX5endpoint::guarded(const char* location, Action&& action) {
     // Keeps the endpoint alive even when its last owner lets go inside the handler.
     const std::shared_ptr<NX5endpoint> keep = m_self.lock();
-    // Every event carries, or leads to, what the peer sent.
-    const betaStuff::PeerInputScope peerInput;
-    try {
-        action();
-    } catch (const std::exception& e) {
+    endpointEvents::guarded(action, [this, location](const std::exception& e) {
         handlerFailed(e, m_label + u' ' + QLatin1String(location));
-    }
+    });
 }
 
 void NX5endpoint::handlerFailed(const std::exception& e, const QString& location) {
     // A failure while handling a peer's connection ends that connection, never the program.
-    TQNlog(3, location, betaStuff::reportText(e, location));
+    endpointEvents::logFailure(e, location);
     if (m_ended) {
         return;
     }
     m_ended = true;
     m_socket->abort();
-    if (const auto client = m_client) {
-        try {
-            client->endpointError(*this, socketError::other);
-        } catch (const std::exception& again) {
-            TQNlog(3, location, betaStuff::reportText(again, location));
-        }
-    }
+    endpointEvents::reportFailure(*this, m_client, location);
     markEnded();
 }
 
