@@ -1,11 +1,11 @@
 #include "net/NX5endpoint.h"
 
-#include "core/betaStuff.h"
 #include "core/randomGetter.h"
 #include "core/stringUtilities.h"
 #include "net/TQnetContext.h"
 #include "net/TQstuff.h"
 #include "net/endpointClient.h"
+#include "net/endpointEvents.h"
 #include "net/listenerClient.h"
 #include "net/socketError.h"
 
@@ -45,7 +45,9 @@ std::shared_ptr<T> deletedOnTheEventLoop(T* object) {
 std::shared_ptr<NX5endpoint> NX5endpoint::create(std::shared_ptr<endpointClient> client,
                                                  const QString& address, qint32 port,
                                                  TQnetContext& context) {
-    auto made = deletedOnTheEventLoop(new NX5endpoint(new QTcpSocket, context));
+    // Deleted at once where it may be, which spares the event loop a posted event per connection.
+    auto* endpoint = new NX5endpoint(new QTcpSocket, context);
+    auto made = endpointEvents::deletedOutsideItsEvents(endpoint, endpoint->m_inSocketSignal);
     made->m_self = made;
     made->m_client = std::move(client);
     made->m_address = address;
@@ -85,8 +87,10 @@ void NX5endpoint::watchSocket() {
     connect(m_socket, &QTcpSocket::readyRead, this, &NX5endpoint::Event_DataAvailable);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &NX5endpoint::Event_SendProgress);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &NX5endpoint::socketFailed);
-    connect(m_socket, &QTcpSocket::disconnected, this,
-            [this] { scheduleEnd(socketError::closed); });
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        const endpointEvents::EventScope inSignal(m_inSocketSignal);
+        scheduleEnd(socketError::closed);
+    });
 }
 
 QByteArray NX5endpoint::Read(qint64 count) {
@@ -126,22 +130,20 @@ void NX5endpoint::pushOut() {
 }
 
 void NX5endpoint::open() {
-    // Connecting starts from the event loop, so no event reaches the client inside this call.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_ended || m_socket->state() != QAbstractSocket::UnconnectedState) {
-                return;
-            }
-            if (m_port <= 0 || m_port > 0xffff) {
-                scheduleEnd(socketError::unreachable);
-            } else if (isSpecific(m_bindAddress) && !m_socket->bind(m_bindAddress, 0)) {
-                scheduleEnd(socketError::codeOf(m_socket->error(), false));
-            } else {
-                m_socket->connectToHost(m_address, quint16(m_port));
-            }
-        },
-        Qt::QueuedConnection);
+    if (m_ended || m_socket->state() != QAbstractSocket::UnconnectedState) {
+        return;
+    }
+    if (m_port <= 0 || m_port > 0xffff) {
+        scheduleEnd(socketError::unreachable);
+    } else if (isSpecific(m_bindAddress) && !m_socket->bind(m_bindAddress, 0)) {
+        scheduleEnd(socketError::codeOf(m_socket->error(), false));
+    } else {
+        // Failures come back through scheduleEnd, and a connection made at once is reported from
+        // the event loop: no event reaches the client inside this call.
+        m_opening = true;
+        m_socket->connectToHost(m_address, quint16(m_port));
+        m_opening = false;
+    }
 }
 
 QString NX5endpoint::getPrintableAddress() const {
@@ -217,6 +219,11 @@ void NX5endpoint::setEndedHandler(std::function<void()> handler) {
 }
 
 void NX5endpoint::Event_Connected() {
+    const endpointEvents::EventScope inSignal(m_inSocketSignal);
+    if (m_opening) {
+        QMetaObject::invokeMethod(this, &NX5endpoint::Event_Connected, Qt::QueuedConnection);
+        return;
+    }
     guarded("NX5endpoint:Connected", [this] {
         m_peerAddress = currentPeer();
         const QString source = m_label + QStringLiteral(" NX5endpoint:connected");
@@ -230,6 +237,7 @@ void NX5endpoint::Event_Connected() {
 }
 
 void NX5endpoint::Event_DataAvailable() {
+    const endpointEvents::EventScope inSignal(m_inSocketSignal);
     if (m_ended) {
         return;
     }
@@ -244,6 +252,7 @@ void NX5endpoint::Event_DataAvailable() {
 }
 
 void NX5endpoint::Event_SendProgress(qint64 bytesWritten) {
+    const endpointEvents::EventScope inSignal(m_inSocketSignal);
     guarded("NX5endpoint:sendProgress", [this, bytesWritten] {
         if (const auto client = m_client) {
             client->endpointSendProgress(bytesWritten, m_socket->bytesToWrite());
@@ -260,29 +269,11 @@ void NX5endpoint::Event_SendProgress(qint64 bytesWritten) {
 }
 
 void NX5endpoint::Event_Error(qint32 code) {
-    const QString source = m_label + QStringLiteral(" NX5endpoint:error");
-    if (m_socket->bytesAvailable() > 0) {
-        if (const auto client = m_client) {
-            client->endpointDataAvailable(*this);
-        }
-    }
-    if (code == socketError::closed) {
-        if (const auto client = m_client) {
-            client->endpointDisconnected(*this);
-        } else {
-            TQNlog(6, source,
-                   QStringLiteral("disconnected from ") + getAddress() +
-                       QStringLiteral(" with nil client"));
-        }
-        return;
-    }
-    TQNlog(6, source, QStringLiteral("lastErrorCode = ") + stringUtilities::integerToString(code));
-    if (const auto client = m_client) {
-        client->endpointError(*this, code);
-    }
+    endpointEvents::reportEnd(*this, m_client, code, m_socket->bytesAvailable() > 0);
 }
 
 void NX5endpoint::socketFailed(QAbstractSocket::SocketError error) {
+    const endpointEvents::EventScope inSignal(m_inSocketSignal);
     scheduleEnd(socketError::codeOf(error, !m_peerAddress.isEmpty()));
 }
 
@@ -300,6 +291,8 @@ void NX5endpoint::end(qint32 code) {
         return;
     }
     m_ended = true;
+    // Its last owner may let go inside: the endpoint then goes when this call is over.
+    const std::shared_ptr<NX5endpoint> keep = m_self.lock();
     guarded("NX5endpoint:error", [this, code] { Event_Error(code); });
     markEnded();
 }
@@ -314,30 +307,20 @@ template <class Action>
 void NX5endpoint::guarded(const char* location, Action&& action) {
     // Keeps the endpoint alive even when its last owner lets go inside the handler.
     const std::shared_ptr<NX5endpoint> keep = m_self.lock();
-    // Every event carries, or leads to, what the peer sent.
-    const betaStuff::PeerInputScope peerInput;
-    try {
-        action();
-    } catch (const std::exception& e) {
+    endpointEvents::guarded(action, [this, location](const std::exception& e) {
         handlerFailed(e, m_label + u' ' + QLatin1String(location));
-    }
+    });
 }
 
 void NX5endpoint::handlerFailed(const std::exception& e, const QString& location) {
     // A failure while handling a peer's connection ends that connection, never the program.
-    TQNlog(3, location, betaStuff::reportText(e, location));
+    endpointEvents::logFailure(e, location);
     if (m_ended) {
         return;
     }
     m_ended = true;
     m_socket->abort();
-    if (const auto client = m_client) {
-        try {
-            client->endpointError(*this, socketError::other);
-        } catch (const std::exception& again) {
-            TQNlog(3, location, betaStuff::reportText(again, location));
-        }
-    }
+    endpointEvents::reportFailure(*this, m_client, location);
     markEnded();
 }
 

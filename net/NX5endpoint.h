@@ -22,8 +22,9 @@ class TQnetContext;
 // that ends a connection is reported once, always from the event loop (never inside the call that
 // caused it), and after any bytes still unread were offered. A failure raised while handling an
 // event ends that connection only and is logged at level 3.
-// Made only through the create functions: the object is deleted on the event loop once its last
-// owner lets go, so an owner may drop it from inside one of its events.
+// Made only through the create functions: once its last owner lets go, an accepted endpoint is
+// deleted on the event loop, an outgoing one at once unless a signal of its socket is being
+// handled (then on the event loop), so an owner may drop it from inside one of its events.
 class NX5endpoint : public QObject, public endpoint {
 public:
     static constexpr qint64 maxSendSize = 128000;
@@ -86,7 +87,9 @@ private:
     QString m_address; // as given for an outgoing endpoint
     qint32 m_port = 0;
     QHostAddress m_bindAddress;
-    QString m_peerAddress; // the last peer address seen while connected
+    QString m_peerAddress;    // the last peer address seen while connected
+    bool m_opening = false;   // inside open()'s connect
+    int m_inSocketSignal = 0; // handlers of the socket's signals running
     bool m_endScheduled = false;
     bool m_ended = false;
     std::function<void()> m_endedHandler;

@@ -98,18 +98,12 @@ void TQsendConn::startConnecting() {
 // A peer that never lets the connection finish must not hold a slot for good: it fails like a
 // lost connection, so the recipient is taken as unavailable until seen again.
 void TQsendConn::armDeadline(int milliseconds, qint32 code) {
-    if (!m_deadline) {
-        m_deadline.reset(new QTimer);
-        m_deadline->setSingleShot(true);
-    }
-    m_deadline->disconnect();
     std::weak_ptr<TQsendConn> weak = std::static_pointer_cast<TQsendConn>(shared_from_this());
-    QObject::connect(m_deadline.get(), &QTimer::timeout, [weak, code] {
+    node()->sendSlots().setDeadline(m_slotTicket, milliseconds, [weak, code] {
         if (const auto self = weak.lock()) {
             self->deadlinePassed(code);
         }
     });
-    m_deadline->start(milliseconds);
 }
 
 void TQsendConn::deadlinePassed(qint32 code) {
@@ -140,9 +134,7 @@ void TQsendConn::endpointConnected(endpoint& source) {
         }
         TQconn::endpointConnected(source);
         m_connected = true;
-        if (m_deadline) {
-            m_deadline->stop();
-        }
+        node()->sendSlots().clearDeadline(m_slotTicket);
         m_mySendProgressTimer.reset(new sendProgressTimer(
             std::static_pointer_cast<TQsendConn>(shared_from_this()), m_label, node()->clock()));
         if (m_crypter) {
@@ -342,10 +334,7 @@ void TQsendConn::deQueue() {
     }
     TQnodeServices* const sentFor = node(); // let go of by the end, wanted once more below
     TQconn::deQueue();
-    if (m_deadline) {
-        m_deadline->stop();
-    }
-    if (sentFor) {
+    if (sentFor) { // its deadline goes with the slot
         sentFor->sendSlots().release(m_slotTicket);
     }
     if (m_transferProgress) {

@@ -3,7 +3,6 @@
 #include "net/TQconn.h"
 #include "net/TQmessage.h"
 #include "net/TQwireLedger.h"
-#include "net/laterDeleter.h"
 #include "net/sendProgressTimer.h"
 
 #include "platform/Files.h"
@@ -11,7 +10,6 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
@@ -114,14 +112,13 @@ private:
     bool m_isPing = false;
     QString m_error;
     QString m_label;
-    std::unique_ptr<sendProgressTimer, laterDeleter> m_mySendProgressTimer;
+    std::unique_ptr<sendProgressTimer, watchdogDeleter> m_mySendProgressTimer;
     QString m_VKtype;
     TQwireLedger m_wireLedger;
     qint64 m_slotTicket = 0;
     bool m_hasSlot = false;
     bool m_awaitingAnswer = false; // the whole message is out
     bool m_connected = false;
-    std::unique_ptr<QTimer, laterDeleter> m_deadline;
 };
 
 } // namespace pax

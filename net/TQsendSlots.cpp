@@ -17,6 +17,12 @@ TQsendLimits TQsendLimits::within(quint64 openFileLimit) {
 
 TQsendSlots::TQsendSlots(TQsendLimits limits) {
     setLimits(limits);
+    m_clock.start();
+    m_deadlineTimer.setSingleShot(true);
+    QObject::connect(&m_deadlineTimer, &QTimer::timeout, [this] {
+        m_timerDue = -1;
+        deadlinesDue();
+    });
 }
 
 TQsendSlots::Ticket TQsendSlots::request(const QString& address, Start start) {
@@ -30,6 +36,7 @@ TQsendSlots::Ticket TQsendSlots::request(const QString& address, Start start) {
 }
 
 void TQsendSlots::release(Ticket ticket) {
+    clearDeadline(ticket);
     if (const auto running = m_runningSends.find(ticket); running != m_runningSends.end()) {
         const QString address = running.value();
         m_runningSends.erase(running);
@@ -49,6 +56,56 @@ void TQsendSlots::release(Ticket ticket) {
         updateReady(address);
         forgetIfIdle(address);
     }
+}
+
+void TQsendSlots::setDeadline(Ticket ticket, int milliseconds, Start passed) {
+    clearDeadline(ticket);
+    const qint64 due = m_clock.elapsed() + std::max(milliseconds, 0);
+    m_deadlines.insert(ticket, Deadline{due, std::move(passed)});
+    m_dueOrder.emplace(due, ticket);
+    scheduleDeadlines();
+}
+
+void TQsendSlots::clearDeadline(Ticket ticket) {
+    const auto found = m_deadlines.find(ticket);
+    if (found == m_deadlines.end()) {
+        return;
+    }
+    auto [first, last] = m_dueOrder.equal_range(found->due);
+    for (; first != last; ++first) {
+        if (first->second == ticket) {
+            m_dueOrder.erase(first);
+            break;
+        }
+    }
+    m_deadlines.erase(found);
+    // The timer may fire early for nothing; it is set again then.
+}
+
+void TQsendSlots::deadlinesDue() {
+    // Each passed deadline is taken out before its action runs, which may change the others.
+    while (!m_dueOrder.empty() && m_dueOrder.begin()->first <= m_clock.elapsed()) {
+        const Ticket ticket = m_dueOrder.begin()->second;
+        m_dueOrder.erase(m_dueOrder.begin());
+        Start passed = std::move(m_deadlines[ticket].passed);
+        m_deadlines.remove(ticket);
+        if (passed) {
+            passed();
+        }
+    }
+    scheduleDeadlines();
+}
+
+void TQsendSlots::scheduleDeadlines() {
+    if (m_dueOrder.empty()) {
+        return;
+    }
+    const qint64 next = m_dueOrder.begin()->first;
+    if (m_timerDue >= 0 && m_timerDue <= next) {
+        return;
+    }
+    m_timerDue = next;
+    m_deadlineTimer.start(int(std::max<qint64>(next - m_clock.elapsed(), 0)));
 }
 
 void TQsendSlots::setLimits(const TQsendLimits& limits) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -31,6 +33,7 @@ struct TQsendLimits {
 // for a slot for its peer address and starts once it has one; a send that finds none free waits,
 // in the order of asking, and is neither failed nor dropped for it. Sends to one address start in
 // the order they asked; a send whose address is full never holds up sends to other addresses.
+// The deadlines of running sends share one timer, so a connection costs no timer of its own.
 class TQsendSlots {
 public:
     using Ticket = qint64;
@@ -46,8 +49,13 @@ public:
     // release its own ticket before it returns.
     Ticket request(const QString& address, Start start);
     // The slot of a running send, or the place of a waiting one, is given up; others may start.
-    // An unknown or already released ticket changes nothing.
+    // An unknown or already released ticket changes nothing. Its deadline goes with it.
     void release(Ticket ticket);
+    // passed runs once, from the event loop, when milliseconds have gone by, unless the deadline
+    // is set again or cleared first, or the ticket released. passed may release tickets and set
+    // deadlines.
+    void setDeadline(Ticket ticket, int milliseconds, Start passed);
+    void clearDeadline(Ticket ticket);
 
     const TQsendLimits& limits() const { return m_limits; }
     // Waiting sends start at once as far as the new numbers allow.
@@ -71,6 +79,8 @@ private:
     void updateReady(const QString& address);
     void forgetIfIdle(const QString& address);
     void grant();
+    void deadlinesDue();
+    void scheduleDeadlines();
 
     TQsendLimits m_limits;
     Ticket m_lastTicket = 0;
@@ -82,6 +92,15 @@ private:
     std::map<Ticket, QString> m_ready;     // the first waiting send of each address that may start
     bool m_granting = false;
     bool m_grantAgain = false;
+    struct Deadline {
+        qint64 due; // milliseconds on m_clock
+        Start passed;
+    };
+    QHash<Ticket, Deadline> m_deadlines;
+    std::multimap<qint64, Ticket> m_dueOrder;
+    QElapsedTimer m_clock;
+    QTimer m_deadlineTimer;
+    qint64 m_timerDue = -1; // when the timer fires; -1 while it is stopped
 };
 
 } // namespace pax

@@ -23,8 +23,18 @@ void sendProgressTimer::Event_Action() {
     }
     // Off before the abort, so a connection is aborted by its watchdog at most once.
     m_timer.stop();
+    m_ticking = true;
     if (const auto owner = m_sendConnOwner.lock()) {
         owner->abort();
+    }
+    m_ticking = false;
+}
+
+void watchdogDeleter::operator()(sendProgressTimer* watchdog) const {
+    if (watchdog->isTicking()) {
+        watchdog->deleteLater();
+    } else {
+        delete watchdog;
     }
 }
 

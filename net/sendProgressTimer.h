@@ -29,6 +29,8 @@ public:
     void stop() { m_timer.stop(); }
 
     bool isWatching() const { return m_timer.isActive(); }
+    // Inside its tick, when its connection may let go of it.
+    bool isTicking() const { return m_ticking; }
     int interval() const { return m_timer.interval(); }
     const QString& label() const { return m_label; }
 
@@ -38,6 +40,13 @@ private:
     std::weak_ptr<TQsendConn> m_sendConnOwner; // the connection holds the watchdog
     QString m_label;
     const Clock& m_clock;
+    bool m_ticking = false;
+};
+
+// Deletes a watchdog at once, or from the event loop when its connection lets go of it inside
+// the watchdog's own tick.
+struct watchdogDeleter {
+    void operator()(sendProgressTimer* watchdog) const;
 };
 
 } // namespace pax

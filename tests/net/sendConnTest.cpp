@@ -12,6 +12,7 @@
 #include "tests/net/SocketFakes.h"
 #include "tests/support/FaultInjectingFiles.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -485,10 +486,9 @@ TEST_F(SendConnTest, AReplyBeforeTheLimitReleasesTheWatchdog) {
     endpoint().deliver("+\r\n.\r\n");
     endpoint().close();
     EXPECT_EQ(conn->watchdog(), nullptr);
-    ASSERT_TRUE(watchdog);
-    EXPECT_FALSE(watchdog->isWatching()) << "released";
+    EXPECT_FALSE(watchdog) << "released at once, outside its own tick";
     node.fakeClock.advanceSeconds(1000);
-    watchdog->Event_Action();
+    QCoreApplication::processEvents();
     ASSERT_EQ(client->finished.size(), 1u);
     EXPECT_EQ(client->finished.front().error, "");
     EXPECT_EQ(endpoint().aborts, 0);

@@ -1,5 +1,6 @@
 #include "net/TQreceiveConn.h"
 #include "net/TQsendSlots.h"
+#include "tests/net/SocketFakes.h"
 
 #include <QStringList>
 
@@ -86,6 +87,34 @@ TEST(TQsendSlots, AStartThatAsksOrReleasesSlotsItselfKeepsTheCountsAndTheOrder) 
     slots.setLimits(TQsendLimits{0, 0}); // taken as one each
     EXPECT_EQ(slots.limits().maxPerAddress, 1);
     EXPECT_EQ(slots.limits().maxTotal, 1);
+}
+
+// All sends' deadlines share one timer: each passes once, in its order, unless set again,
+// cleared or released first, and an action may end other sends on its way.
+TEST(TQsendSlots, DeadlinesPassOnceInOrderUnlessSetAgainClearedOrReleased) {
+    TQsendSlots slots;
+    Sends sends(slots);
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        sends.ask(QString::fromLatin1(name), 1);
+    }
+    QStringList passed;
+    const auto note = [&](const char* name) {
+        return [&passed, name] { passed.append(QString::fromLatin1(name)); };
+    };
+    slots.setDeadline(sends.tickets.at("a/1"), 60, note("a"));
+    slots.setDeadline(sends.tickets.at("b/1"), 20, note("b"));
+    slots.setDeadline(sends.tickets.at("c/1"), 10, note("c"));
+    slots.setDeadline(sends.tickets.at("c/1"), 40, note("c again")); // replaces the first
+    slots.setDeadline(sends.tickets.at("d/1"), 30, note("d"));
+    slots.clearDeadline(sends.tickets.at("d/1"));
+    slots.setDeadline(sends.tickets.at("e/1"), 50, note("e"));
+    slots.setDeadline(sends.tickets.at("b/1"), 20, [&] {
+        passed.append(QStringLiteral("b"));
+        sends.end(QStringLiteral("e/1")); // its deadline goes with its slot
+    });
+    ASSERT_TRUE(testing::eventually([&] { return passed.size() == 3; }));
+    QTest::qWait(100);
+    EXPECT_EQ(passed, (QStringList{"b", "c again", "a"}));
 }
 
 TEST(TQsendSlots, ConnectionsLeaveTheProcessRoomWithinItsLimitOfOpenFiles) {

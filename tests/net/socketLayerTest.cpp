@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -77,6 +78,50 @@ TEST_F(SocketLayerTest, AnEndpointConnectsFromItsBindAddressAndIsAnnouncedToTheL
     EXPECT_TRUE(net.has(accepted->label() + " NX5endpoint:connected",
                         "connection requested from: 127.0.0.1"));
     EXPECT_TRUE(net.has(outgoing->label() + " NX5endpoint:connected", "connected to: 127.0.0.2"));
+}
+
+// An address given as digits gets a plain socket's endpoint, a host name the toolkit socket's;
+// both report an exchange alike.
+TEST_F(SocketLayerTest, BothKindsOfOutgoingEndpointReportAnExchangeAlike) {
+    using Make = std::function<std::shared_ptr<endpoint>(std::shared_ptr<endpointClient>)>;
+    const quint16 port = server->serverPort();
+    const std::pair<const char*, Make> kinds[] = {
+        {"plain socket",
+         [&](std::shared_ptr<endpointClient> client) {
+             return TCPIPaddress(QStringLiteral("127.0.0.2"), port, clientContext)
+                 .makeEndpoint(std::move(client), 1024, 64000);
+         }},
+        {"toolkit socket", [&](std::shared_ptr<endpointClient> client) {
+             return NX5endpoint::create(std::move(client), QStringLiteral("127.0.0.2"), port,
+                                        clientContext);
+         }}};
+    const auto made = [&](const QString& address) {
+        return TCPIPaddress(address, port, clientContext).makeEndpoint(nullptr, 1024, 64000);
+    };
+    EXPECT_EQ(dynamic_cast<NX5endpoint*>(made(QStringLiteral("127.0.0.2")).get()), nullptr);
+    EXPECT_NE(dynamic_cast<NX5endpoint*>(made(QStringLiteral("localhost")).get()), nullptr);
+    for (const auto& [kind, make] : kinds) {
+        SCOPED_TRACE(kind);
+        listenerClient->accepted.clear();
+        listenerClient->clients.clear();
+        auto sender = std::make_shared<RecordingEndpointClient>();
+        sender->onConnected = [](endpoint& e) { e.dowrite("ping\r\n.\r\n"); };
+        const auto outgoing = make(sender);
+        outgoing->open();
+        EXPECT_TRUE(sender->events.isEmpty()) << "events only come from the event loop";
+        ASSERT_TRUE(eventually([&] {
+            return !listenerClient->clients.empty() &&
+                   listenerClient->clients.front()->received == "ping\r\n.\r\n";
+        }));
+        EXPECT_EQ(outgoing->getAddress(), "127.0.0.2");
+        listenerClient->accepted.front()->dowrite("+\r\n.\r\n");
+        listenerClient->accepted.front()->closeConnection();
+        ASSERT_TRUE(eventually([&] { return sender->ended(); }));
+        EXPECT_EQ(sender->events,
+                  (QStringList{"connected", "sendComplete", "data", "disconnected"}));
+        EXPECT_EQ(sender->received, "+\r\n.\r\n");
+        EXPECT_EQ(sender->sent, 9);
+    }
 }
 
 TEST_F(SocketLayerTest, LastBytesBeforeACloseAreOfferedBeforeTheClose) {
