@@ -1,7 +1,7 @@
 // The roster controller over a directory of 1,000 users: filling an empty list, then one user's
 // status change as a peer's update makes it (changeData, which has that user's row rewritten)
-// and one availability change, beside filling a bare table with the same 1,000 rows. A change must not
-// rebuild the list: the rows a refill rewrites are counted.
+// and one availability change, beside filling a bare table with the same 1,000 rows. A change must
+// not rebuild the list: the rows a refill rewrites are counted.
 
 #include "bench/widgetBench.h"
 #include "bench/workgroup.h"

@@ -546,7 +546,8 @@ Span measure(rawPeers& peers, Done&& done, int deadlineMs, int lookMs = 0) {
             !before && peers.first().has_value()};
 }
 Span measureWindow(rawPeers& peers, int ms) {
-    return measure(peers, [] { return false; }, ms);
+    return measure(
+        peers, [] { return false; }, ms);
 }
 
 void idleAt(benchmark::State& state) {
@@ -596,8 +597,8 @@ void idleAt(benchmark::State& state) {
         if (!pushed && peers.first()) {
             firstPushCpu = -1; // it came between the windows: not measured this run
         } else if (!pushed) {
-            const Span push =
-                measure(peers, [&] { return peers.first().has_value() && oli.idle(); }, 90000, 100);
+            const Span push = measure(
+                peers, [&] { return peers.first().has_value() && oli.idle(); }, 90000, 100);
             if (!push.pushed) {
                 state.SkipWithError("no name list was pushed");
                 return;
@@ -613,8 +614,8 @@ void idleAt(benchmark::State& state) {
         const double askedAt = programCpuMicroseconds(peers);
         oli.program->messenger()->pushNameList(); // within a minute of the first: deferred
         const double asking = programCpuMicroseconds(peers) - askedAt;
-        const Span deferred =
-            measure(peers, [&] { return peers.first().has_value() && oli.idle(); }, 150000, 100);
+        const Span deferred = measure(
+            peers, [&] { return peers.first().has_value() && oli.idle(); }, 150000, 100);
         if (!deferred.pushed) {
             state.SkipWithError("no second name list was pushed");
             return;

@@ -66,8 +66,7 @@ void TQmessengerServer::sendNameListByName(const QString& name) {
         directory->getAvailableNamesList(recipients, m_node.myname(), QString(), true);
         if (recipients.len() > 0) {
             sendControlMailSettings(nameListSettings(Variant(oneEntry)), recipients.toTextList(),
-                                    QString(),
-                                    false);
+                                    QString(), false);
         }
     });
 }

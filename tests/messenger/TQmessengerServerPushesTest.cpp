@@ -248,12 +248,10 @@ TEST_F(PushesFixture, EachPushCarriesTheDirectoryAsItIsNowByteForByte) {
                                   QString(), QStringLiteral("2.0.1"), QString(), true);
          },
          "127.0.0.77"},
-        {"a user gone unavailable",
-         [&] { directory().setUnavailable(QStringLiteral("Ben")); },
+        {"a user gone unavailable", [&] { directory().setUnavailable(QStringLiteral("Ben")); },
          nullptr},
         {"a rename",
-         [&] { directory().changeName(QStringLiteral("Dee"), QStringLiteral("Dora"), 1); },
-         "Dora"},
+         [&] { directory().changeName(QStringLiteral("Dee"), QStringLiteral("Dora"), 1); }, "Dora"},
         {"a deletion", [&] { directory().deleteKey(QStringLiteral("Tim"), 1, true); }, nullptr},
         {"a new user",
          [&] {
