@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace pax {
 
 namespace {
@@ -17,6 +19,15 @@ QString readWhole(Files& files, const QString& path, bool& opened) {
     const std::optional<QByteArray> bytes = files.readFile(path);
     opened = bytes.has_value();
     return opened ? QString::fromUtf8(*bytes) : QString();
+}
+
+// Letter case is all that makes two spellings one key, and only letters have case: a key of
+// ASCII digits, signs and spaces is filed under the one name the store writes for it.
+bool hasOtherSpellings(const QString& key) {
+    return std::any_of(key.cbegin(), key.cend(), [](QChar c) {
+        const char16_t lower = c.unicode() | 0x20;
+        return c.unicode() >= 0x80 || (lower >= u'a' && lower <= u'z');
+    });
 }
 
 } // namespace
@@ -44,6 +55,9 @@ QString fHash::existingPath(const QString& key) const {
     const QDir root(m_root);
     if (m_files->exists(root.filePath(own))) {
         return root.filePath(own);
+    }
+    if (!hasOtherSpellings(key)) {
+        return QString(); // the common case of numbered items: no listing of the folder
     }
     // Another spelling of the key may name the item already.
     for (const QString& name : itemNames()) {

@@ -3,6 +3,7 @@
 #include "storage/fHashNames.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FaultInjectingFiles.h"
+#include "tests/support/MemoryFiles.h"
 #include "tests/support/RecordingFileTagger.h"
 #include "tests/support/RecordingLogField.h"
 #include "tests/support/RecordingSystemLog.h"
@@ -170,6 +171,34 @@ TEST_F(FHashTest, ClearEmptiesTheFolderAndDumpListsIt) {
     store.clear();
     EXPECT_EQ(store.len(), 0);
     EXPECT_EQ(store.dump(), QString());
+}
+
+TEST(fHashLookUp, OnlyKeysWithLettersLookForAnotherSpellingInTheFolder) {
+    struct ListCountingFiles : MemoryFiles {
+        QStringList list(const QString& folder) override {
+            ++lists;
+            return MemoryFiles::list(folder);
+        }
+        int lists = 0;
+    };
+    const auto files = std::make_shared<ListCountingFiles>();
+    fHash store("/messages", "ttxt", "TEXT", files);
+    store.set("Msg-A", qint32(1));
+    store.set("2132580", qint32(2));
+    const struct {
+        const char* key;
+        bool found;
+        bool listed;
+    } cases[] = {
+        {"2132580", true, false}, {"2132581", false, false}, {"1 2-3.%", false, false},
+        {"msg-a", true, true},    {"Msg-B", false, true},    {"\u00e9t\u00e9", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        files->lists = 0;
+        EXPECT_EQ(store.defined(QString::fromUtf8(c.key)), c.found);
+        EXPECT_EQ(files->lists > 0, c.listed);
+    }
 }
 
 TEST(fHashNames, EveryKeyRoundTripsThroughASingleSafeName) {
