@@ -3,6 +3,8 @@
 #include "controls/ProcessWindows.h"
 #include "controls/systemTray.h"
 
+#include <algorithm>
+
 namespace pax {
 
 hidingHandler::hidingHandler(QWidget* window) : myWin(window) {}
@@ -49,10 +51,14 @@ void PXTHidingHandler::showIcon() {
         return;
     }
     if (!m_tray->isAvailable()) {
-        m_lookForTray->arm(trayLookMs, true);
+        // A desktop without a tray may never get one: the looks grow rarer, so that an idle
+        // program is not woken every few seconds for nothing.
+        m_lookForTray->arm(m_trayLookMs, false);
+        m_trayLookMs = std::min(m_trayLookMs * 2, trayLookLongestMs);
         return;
     }
     m_lookForTray->disarm();
+    m_trayLookMs = trayLookMs;
     const bool marked = m_attention;
     m_tray->show(marked ? m_look.attentionIcon : m_look.icon,
                  marked ? m_look.attentionTip : m_look.tip, m_menu);
@@ -63,6 +69,7 @@ void PXTHidingHandler::removeWST() {
     if (m_lookForTray) {
         m_lookForTray->disarm();
     }
+    m_trayLookMs = trayLookMs;
     if (m_tray && m_iconShown) {
         m_tray->hide();
     }

@@ -62,8 +62,8 @@ public:
     // brought back the hidden windows. Empty: nothing more.
     std::function<void()> bringBack;
 
-    // Shows the icon while the desktop has a tray; without one, looks again every
-    // trayLookMs until it has.
+    // Shows the icon while the desktop has a tray; without one, looks again after trayLookMs,
+    // the wait doubling after each look up to trayLookLongestMs, until it has.
     void addWST() override;
     void removeWST() override;
     // A click on the icon: the windows come back, the attention mark goes.
@@ -79,6 +79,7 @@ public:
     bool iconShown() const { return m_iconShown; }
 
     static constexpr int trayLookMs = 10000;
+    static constexpr int trayLookLongestMs = 60000;
 
 private:
     void showIcon();
@@ -87,6 +88,7 @@ private:
     look m_look;
     QPointer<QMenu> m_menu;
     std::unique_ptr<timerDriver> m_lookForTray;
+    int m_trayLookMs = trayLookMs;
     bool m_iconShown = false;
     bool m_attention = false;
 };

@@ -104,11 +104,18 @@ TEST_F(TrayHiding, ATrayThatComesLaterGetsTheIcon) {
     tray.available = false;
     hider().addWST();
     ManualTimers::Driver& look = timers.at(0);
-    ASSERT_TRUE(look.armed);
-    EXPECT_TRUE(look.repeating);
+    // The looks grow rarer while there is no tray, up to one a minute.
+    for (const int waitMs : {10000, 20000, 40000, 60000, 60000}) {
+        ASSERT_TRUE(look.armed);
+        EXPECT_FALSE(look.repeating);
+        EXPECT_EQ(look.periodMs, waitMs);
+        look.fire();
+        EXPECT_FALSE(tray.shown);
+    }
+    // Taken away and asked for again, the icon is looked for at the first pace.
+    hider().removeWST();
+    hider().addWST();
     EXPECT_EQ(look.periodMs, PXTHidingHandler::trayLookMs);
-    look.fire();
-    EXPECT_FALSE(tray.shown);
     tray.available = true;
     look.fire();
     EXPECT_TRUE(tray.shown);
