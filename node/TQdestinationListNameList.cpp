@@ -16,8 +16,8 @@ namespace {
 // the pairs one after the other.
 QByteArray encodedPair(const QString& name, const Variant& value) {
     QString pair;
-    CRLFstuff::appendEncoded(pair, QString(name + QStringLiteral("\r\n") +
-                                           SerializableStuff::serializeToString(value)));
+    CRLFstuff::appendEncoded(
+        pair, QString(name + QStringLiteral("\r\n") + SerializableStuff::serializeToString(value)));
     return pair.toUtf8();
 }
 
@@ -50,8 +50,8 @@ QString TQdestinationList::encodedNameList(qint64 lineLimit, qsizetype& leftOut)
         const QString& name = theHash().keyAt(i);
         const Variant& value = theHash().valueAt(i);
         const auto d = value.objectAs<TQdestination>();
-        const bool kept = d && d->listedAt >= 0 &&
-                          qsizetype(d->listedAt) + d->listedBytes <= m_listText.size();
+        const bool kept =
+            d && d->listedAt >= 0 && qsizetype(d->listedAt) + d->listedBytes <= m_listText.size();
         const QByteArray made = kept ? QByteArray() : encodedPair(name, value);
         const QByteArrayView pair =
             kept ? QByteArrayView(m_listText).sliced(d->listedAt, d->listedBytes) : made;
@@ -75,6 +75,8 @@ QString TQdestinationList::encodedNameList(qint64 lineLimit, qsizetype& leftOut)
         place.user->listedAt = place.at;
         place.user->listedBytes = place.bytes;
     }
+    // The text is kept until the next list: without the room its growth left (a shrink in place).
+    text.squeeze();
     m_listText = std::move(text);
     m_listMadeAt = m_listChanges;
     m_listLimit = lineLimit;
