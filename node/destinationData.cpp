@@ -102,7 +102,11 @@ void destinationData::setValue(const QString& key, const QString& value) {
     const Entry entry = find(key);
     const QByteArray bytes = value.toUtf8();
     if (entry.valueAt < 0) {
-        m_packed.append(lengthAndBytes(key.toUtf8()) + lengthAndBytes(bytes));
+        const QByteArray keyBytes = key.toUtf8();
+        appendLength(m_packed, keyBytes.size());
+        m_packed.append(keyBytes);
+        appendLength(m_packed, bytes.size());
+        m_packed.append(bytes);
     } else if (bytesOf(entry.valueAt, entry.valueLength) != bytes) {
         const qsizetype lengthAt = entry.keyAt + entry.keyLength;
         m_packed.replace(lengthAt, entry.valueAt + entry.valueLength - lengthAt,
