@@ -8,7 +8,9 @@
 // - ownChangeAt/100, /10000: the local user's status set from the Status menu until the first of
 //   four available peers (raw listeners in a thread of their own) has the whole message.
 // - memoryPerUser/10000: the heap taken by the program per user of the directory (10,000 less
-//   100, over 9,900), beside a bare QTableWidget of the same 10,000 rows of four texts.
+//   100, over 9,900) after its start-up, three seconds into its first scan pass, and once the
+//   pass is stopped and its first name-list push reached the peers (the list's text is kept from
+//   then on), beside a bare QTableWidget of the same 10,000 rows of four texts.
 // - idleAt/100, /10000: the program's CPU over 10 s of its first scan pass, then, the pass
 //   stopped, over 20 s of doing nothing with four peers available; the CPU of its first periodic
 //   name-list push (within a minute of the start) and of a later one after one user's change,
@@ -460,13 +462,35 @@ BENCHMARK(ownChangeAt)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The heap a program holds after its start-up with users in its directory.
-qint64 programHeap(quint16 port, int users, std::unique_ptr<Program>& kept) {
+// The heap a program holds after its start-up with users in its directory, three seconds into its
+// first scan pass (which pings every unavailable user's address), and once the pass is stopped and
+// its first name-list push has reached the peers (it keeps the list's text for the next push).
+struct Heap {
+    qint64 started = 0;
+    qint64 scanning = 0;
+    qint64 pushed = 0;
+};
+Heap programHeap(quint16 port, int users, rawPeers& peers, std::unique_ptr<Program>& kept) {
     malloc_trim(0);
     const qint64 before = heapInUse();
     kept = std::make_unique<Program>(port, users);
     turnUntil([&] { return kept->idle(); });
-    return heapInUse() - before;
+    Heap heap;
+    heap.started = heapInUse() - before;
+    turnUntil([&] { return kept->scanning(); }, 30000);
+    turnUntil([] { return false; }, 3000);
+    heap.scanning = heapInUse() - before;
+    if (const auto& scanner = kept->program->messenger()->scanner()) {
+        scanner->abortScan();
+    }
+    turnUntil([&] { return !kept->scanning() && kept->idle(); });
+    peers.await("VKnameList");
+    kept->program->messenger()->pushNameList();
+    turnUntil([&] { return peers.first().has_value() && kept->idle(); });
+    const bool pushed = peers.first().has_value();
+    peers.await(QByteArray()); // the peers' copy of what they caught goes
+    heap.pushed = pushed ? heapInUse() - before : -1;
+    return heap;
 }
 
 void memoryPerUser(benchmark::State& state) {
@@ -474,14 +498,20 @@ void memoryPerUser(benchmark::State& state) {
     const int users = int(state.range(0));
     const quint16 port = testing::LoopbackNode::freePort();
     rawPeers peers(peerAddresses(), port, peerNames());
-    double ours = 0, bare = 0;
+    double ours = 0, oursPushed = 0, oursScanning = 0, bare = 0;
     for (auto _ : state) {
         std::unique_ptr<Program> small, large;
-        const qint64 smallHeap = programHeap(port, 100, small);
+        const Heap smallHeap = programHeap(port, 100, peers, small);
         small.reset();
-        const qint64 largeHeap = programHeap(port, users, large);
-        ours = double(largeHeap - smallHeap) / (users - 100);
+        const Heap largeHeap = programHeap(port, users, peers, large);
         large.reset();
+        if (smallHeap.pushed < 0 || largeHeap.pushed < 0) {
+            state.SkipWithError("no name list was pushed");
+            return;
+        }
+        ours = double(largeHeap.started - smallHeap.started) / (users - 100);
+        oursPushed = double(largeHeap.pushed - smallHeap.pushed) / (users - 100);
+        oursScanning = double(largeHeap.scanning - smallHeap.scanning) / (users - 100);
 
         malloc_trim(0);
         const qint64 before = heapInUse();
@@ -501,6 +531,9 @@ void memoryPerUser(benchmark::State& state) {
     state.counters["program_bytes_per_user"] = ours;
     state.counters["bare_table_bytes_per_user"] = bare;
     state.counters["above_bare_bytes"] = ours - bare;
+    state.counters["pushed_bytes_per_user"] = oursPushed;
+    state.counters["pushed_above_bare_bytes"] = oursPushed - bare;
+    state.counters["scanning_bytes_per_user"] = oursScanning;
 }
 BENCHMARK(memoryPerUser)->Arg(10000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -4,13 +4,10 @@ namespace pax {
 
 qsizetype Dictionary::positionOf(const QString& key, size_t hash) const {
     if (!m_index.isEmpty()) {
-        const auto [first, last] = m_index.equal_range(hash);
-        for (auto it = first; it != last; ++it) {
-            if (sameFoldedKey(m_entries[size_t(*it)].first, key)) {
-                return *it;
-            }
-        }
-        return -1;
+        return m_index
+            .find(hash,
+                  [&](qsizetype at) { return sameFoldedKey(m_entries[size_t(at)].first, key); })
+            .value_or(-1);
     }
     for (size_t i = 0; i < m_hashes.size(); ++i) {
         if (m_hashes[i] == hash && sameFoldedKey(m_entries[i].first, key)) {
@@ -40,6 +37,11 @@ void Dictionary::setValue(const QString& key, const Variant& value) {
         m_entries[size_t(position)].second = value;
         return;
     }
+    // A large table (a directory of thousands) grows by a quarter of what it holds rather than
+    // doubling: less room left unused, for a few more moves of its entries.
+    if (m_entries.size() == m_entries.capacity() && count() >= kIndexedFrom) {
+        m_entries.reserve(m_entries.size() + m_entries.size() / 4);
+    }
     m_entries.emplace_back(key, value);
     if (!m_index.isEmpty()) {
         m_index.insert(hash, qsizetype(m_entries.size()) - 1);
@@ -59,11 +61,7 @@ bool Dictionary::remove(const QString& key) {
     }
     if (!m_index.isEmpty()) {
         m_index.remove(hash, position);
-        for (auto it = m_index.begin(); it != m_index.end(); ++it) {
-            if (*it > position) {
-                --*it;
-            }
-        }
+        m_index.forEachValue([position](qsizetype& at) { at -= at > position ? 1 : 0; });
     } else {
         m_hashes.erase(m_hashes.begin() + position);
     }

@@ -2,8 +2,8 @@
 
 #include "core/TextCompare.h"
 #include "core/Variant.h"
+#include "core/foldedHashIndex.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -43,9 +43,8 @@ private:
 
     std::vector<std::pair<QString, Variant>> m_entries;
     std::vector<size_t> m_hashes; // foldedKeyHash of each entry's key, while unindexed
-    // foldedKeyHash of a key -> its positions: a look-up folds no copy of the key it is given.
-    // Empty below kIndexedFrom.
-    QMultiHash<size_t, qsizetype> m_index;
+    // foldedKeyHash of a key -> its position. Empty below kIndexedFrom.
+    foldedHashIndex<qsizetype> m_index;
 };
 
 } // namespace pax

@@ -75,6 +75,8 @@ QString TQdestinationList::encodedNameList(qint64 lineLimit, qsizetype& leftOut)
         place.user->listedAt = place.at;
         place.user->listedBytes = place.bytes;
     }
+    // The text is kept until the next list: without the room its growth left (a shrink in place).
+    text.squeeze();
     m_listText = std::move(text);
     m_listMadeAt = m_listChanges;
     m_listLimit = lineLimit;

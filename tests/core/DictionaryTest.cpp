@@ -1,4 +1,5 @@
 #include "core/Dictionary.h"
+#include "core/foldedHashIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,31 @@ TEST(Dictionary, FindsKeysCaseBlindAtEverySize) {
     EXPECT_FALSE(small.hasKey("b"));
     small.setValue(QString::fromUtf8("\u212a"), 2);
     EXPECT_EQ(small.value(QStringLiteral("K")).toInteger(), 2);
+}
+
+// Keys of one hash (collisions a peer may craft) share it: each is found by its own key, and
+// removing one leaves the others, whichever of them was filed first.
+TEST(foldedHashIndex, KeysOfOneHashStayApart) {
+    const QStringList keys = {"a", "b", "c"};
+    const auto matches = [&](const QString& key) {
+        return [&keys, key](qsizetype at) { return keys[at] == key; };
+    };
+    for (qsizetype removed = 0; removed < keys.size(); ++removed) {
+        foldedHashIndex<qsizetype> index;
+        for (qsizetype at = 0; at < keys.size(); ++at) {
+            index.insert(7, at);
+        }
+        index.insert(8, 0);
+        EXPECT_EQ(index.find(7, matches("c")), 2);
+        index.remove(7, removed);
+        for (qsizetype at = 0; at < keys.size(); ++at) {
+            EXPECT_EQ(index.find(7, matches(keys[at])),
+                      at == removed ? std::nullopt : std::optional<qsizetype>(at))
+                << "with " << removed << " removed";
+        }
+        EXPECT_EQ(index.find(8, matches("a")), 0);
+        EXPECT_EQ(index.find(9, matches("a")), std::nullopt);
+    }
 }
 
 TEST(Variant, ConvertsLikeTheFramework) {

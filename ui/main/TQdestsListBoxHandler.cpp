@@ -21,33 +21,6 @@ const QString kDash = QStringLiteral("3");
 const QString kHidden = QStringLiteral("h");
 const QChar kSeparator = u';';
 
-// A name cell: it leaves the controller's index when the list deletes it, so the index never
-// points at a deleted cell.
-class userCell : public QTableWidgetItem {
-public:
-    explicit userCell(const std::shared_ptr<QHash<QString, QTableWidgetItem*>>& index)
-        : m_index(index) {
-        // Names come from peers: shown as they are, never edited in place.
-        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    }
-    ~userCell() override {
-        if (const auto index = m_index.lock()) {
-            const auto found = index->find(foldedKey(text()));
-            if (found != index->end() && found.value() == this) {
-                index->erase(found);
-            }
-        }
-    }
-    userCell(const userCell&) = delete;
-    userCell& operator=(const userCell&) = delete;
-    bool belongsTo(const std::shared_ptr<QHash<QString, QTableWidgetItem*>>& index) const {
-        return m_index.lock() == index;
-    }
-
-private:
-    std::weak_ptr<QHash<QString, QTableWidgetItem*>> m_index;
-};
-
 QSet<QString> foldedNames(const QString& joined) {
     QSet<QString> names;
     for (const QString& name : joined.split(kSeparator, Qt::SkipEmptyParts)) {
@@ -57,6 +30,35 @@ QSet<QString> foldedNames(const QString& joined) {
 }
 
 } // namespace
+
+// A name cell: it leaves the controller's index when the list deletes it, so the index never
+// points at a deleted cell.
+class TQdestsListBoxHandler::userCell : public QTableWidgetItem {
+public:
+    explicit userCell(const std::shared_ptr<rowIndex>& index) : m_index(index) {
+        // Names come from peers: shown as they are, never edited in place.
+        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    }
+    ~userCell() override {
+        if (const auto index = m_index.lock()) {
+            index->remove(m_filedUnder, this);
+        }
+    }
+    userCell(const userCell&) = delete;
+    userCell& operator=(const userCell&) = delete;
+    bool belongsTo(const std::shared_ptr<rowIndex>& index) const { return m_index.lock() == index; }
+    // Files the cell in the index under the hash of name, its text.
+    void fileUnder(const QString& name) {
+        m_filedUnder = foldedKeyHash(name);
+        if (const auto index = m_index.lock()) {
+            index->insert(m_filedUnder, this);
+        }
+    }
+
+private:
+    std::weak_ptr<rowIndex> m_index;
+    size_t m_filedUnder = 0;
+};
 
 TQdestsListBoxHandler::TQdestsListBoxHandler(destsListBox& list, TQdestinationList& directory,
                                              bool showOnOff, bool sortByLastName,
@@ -128,9 +130,9 @@ void TQdestsListBoxHandler::refill(TQdestinationList& from) {
         if (row == theList.rowCount()) {
             theList.insertRow(row);
         }
-        QTableWidgetItem& nameCell = userCellAt(row);
+        userCell& nameCell = userCellAt(row);
         listCells::setText(theList, row, kColumnUser, name);
-        m_index->insert(foldedKey(name), &nameCell);
+        nameCell.fileUnder(name);
         setRowData(*entry, row);
         listCells::setPicture(theList, row, showOnOff ? getAvailableIcon(status) : QIcon());
         listCells::setTag(theList, row, kColumnUser, status);
@@ -142,16 +144,16 @@ void TQdestsListBoxHandler::refill(TQdestinationList& from) {
     theList.setSortingEnabled(sorting);
 }
 
-QTableWidgetItem& TQdestsListBoxHandler::userCellAt(qint32 row) {
-    const auto* held = dynamic_cast<const userCell*>(theList.item(row, kColumnUser));
+TQdestsListBoxHandler::userCell& TQdestsListBoxHandler::userCellAt(qint32 row) {
+    auto* held = dynamic_cast<userCell*>(theList.item(row, kColumnUser));
     if (held == nullptr || !held->belongsTo(m_index)) {
-        auto* made = new userCell(m_index);
+        held = new userCell(m_index);
         if (const QTableWidgetItem* old = theList.item(row, kColumnUser)) {
-            made->setText(old->text());
+            held->setText(old->text());
         }
-        theList.setItem(row, kColumnUser, made);
+        theList.setItem(row, kColumnUser, held);
     }
-    return *theList.item(row, kColumnUser);
+    return *held;
 }
 
 void TQdestsListBoxHandler::destinationDataChanged(TQdestinationList&, const QString& name) {
@@ -373,8 +375,10 @@ QString TQdestsListBoxHandler::nameAt(qint32 row) const {
 }
 
 qint32 TQdestsListBoxHandler::rowOf(const QString& name) const {
-    const auto found = m_index->constFind(foldedKey(name));
-    return found == m_index->constEnd() ? -1 : theList.row(found.value());
+    const auto found = m_index->find(foldedKeyHash(name), [&](const QTableWidgetItem* cell) {
+        return sameFoldedKey(cell->text(), name);
+    });
+    return found ? theList.row(*found) : -1;
 }
 
 qint32 TQdestsListBoxHandler::rowCount() const {

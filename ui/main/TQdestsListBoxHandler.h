@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/Registration.h"
+#include "core/foldedHashIndex.h"
 #include "core/list.h"
 #include "node/TQdestinationStatusClient.h"
 
-#include <QHash>
 #include <QIcon>
 #include <QString>
 #include <QTimer>
@@ -123,15 +123,17 @@ protected:
     QString myname() const;
 
 private:
-    using rowIndex = QHash<QString, QTableWidgetItem*>;
+    using rowIndex = foldedHashIndex<QTableWidgetItem*>;
+    class userCell;
 
     void refill(TQdestinationList& directory);
     void scheduleRefill();
-    QTableWidgetItem& userCellAt(qint32 row);
+    userCell& userCellAt(qint32 row);
     void rewriteRow(const TQdestination& entry, qint32 row);
 
     Registration m_registration;
-    // Folded name -> the name cell of his row. Each cell removes itself when the list deletes it.
+    // A name's folded hash -> the name cell of his row, found by its text. Each cell removes
+    // itself when the list deletes it.
     std::shared_ptr<rowIndex> m_index = std::make_shared<rowIndex>();
     QTimer m_refillTimer;
     qint32 m_availableRows = 0;
