@@ -6,11 +6,9 @@
 #include "net/TQstuff.h"
 #include "net/endpointClient.h"
 #include "net/endpointEvents.h"
-#include "net/listenerClient.h"
 #include "net/socketError.h"
 
 #include <QNetworkProxy>
-#include <QSignalBlocker>
 #include <QTcpSocket>
 
 #include <exception>
@@ -35,11 +33,6 @@ bool isSpecific(const QHostAddress& address) {
            address != QHostAddress::AnyIPv6;
 }
 
-template <class T>
-std::shared_ptr<T> deletedOnTheEventLoop(T* object) {
-    return std::shared_ptr<T>(object, [](T* doomed) { doomed->deleteLater(); });
-}
-
 } // namespace
 
 std::shared_ptr<NX5endpoint> NX5endpoint::create(std::shared_ptr<endpointClient> client,
@@ -58,17 +51,6 @@ std::shared_ptr<NX5endpoint> NX5endpoint::create(std::shared_ptr<endpointClient>
     made->m_socket->setProxy(QNetworkProxy::NoProxy);
     made->watchSocket();
     connect(made->m_socket, &QTcpSocket::connected, made.get(), &NX5endpoint::Event_Connected);
-    return made;
-}
-
-std::shared_ptr<NX5endpoint> NX5endpoint::createAccepted(QTcpSocket* socket,
-                                                         std::weak_ptr<listenerClient> listener,
-                                                         TQnetContext& context) {
-    auto made = deletedOnTheEventLoop(new NX5endpoint(socket, context));
-    made->m_self = made;
-    made->m_myListener = std::move(listener);
-    made->m_forListener = true;
-    made->watchSocket();
     return made;
 }
 
@@ -104,28 +86,6 @@ QByteArray NX5endpoint::ReadAll() {
 void NX5endpoint::dowrite(const QByteArray& data) {
     if (!m_ended && m_socket->isOpen()) {
         m_socket->write(data);
-        if (m_forListener) {
-            pushOut();
-        }
-    }
-}
-
-void NX5endpoint::pushOut() {
-    // A reply goes to the system at once: once a peer that closed its sending side is read to
-    // its end, Qt closes the socket, and bytes still in Qt's own buffer would be lost. The
-    // socket's events of this flush are raised from the event loop instead, as events are.
-    const qint64 before = m_socket->bytesToWrite();
-    {
-        const QSignalBlocker quiet(m_socket);
-        m_socket->flush();
-    }
-    const qint64 written = before - m_socket->bytesToWrite();
-    if (written > 0) {
-        QMetaObject::invokeMethod(
-            this, [this, written] { Event_SendProgress(written); }, Qt::QueuedConnection);
-    }
-    if (m_socket->state() == QAbstractSocket::UnconnectedState) {
-        scheduleEnd(socketError::closed);
     }
 }
 
@@ -173,8 +133,7 @@ QString NX5endpoint::getAddress() const {
     if (!live.isEmpty()) {
         return live;
     }
-    // An accepted connection that has closed still names the peer it came from.
-    return m_address.isEmpty() ? m_peerAddress : m_address;
+    return m_address;
 }
 
 qint64 NX5endpoint::getMaxSendSize() const {
@@ -182,40 +141,8 @@ qint64 NX5endpoint::getMaxSendSize() const {
 }
 
 void NX5endpoint::abortConnection() {
-    const bool wasRunning = !m_ended;
     m_ended = true;
     m_socket->abort();
-    if (wasRunning) {
-        markEnded();
-    }
-}
-
-void NX5endpoint::announce() {
-    guarded("NX5endpoint:Connected", [this] {
-        m_peerAddress = currentPeer();
-        TQNlog(6, m_label + QStringLiteral(" NX5endpoint:connected"),
-               QStringLiteral("connection requested from: ") + m_peerAddress);
-        if (const auto listener = m_myListener.lock()) {
-            listener->listenerNewConnection(m_self.lock());
-        }
-    });
-    // A connection that waited for its turn may already hold bytes, or be closed, with no event
-    // left to say so.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_socket->bytesAvailable() > 0) {
-                Event_DataAvailable();
-            }
-            if (m_socket->state() == QAbstractSocket::UnconnectedState) {
-                scheduleEnd(socketError::closed);
-            }
-        },
-        Qt::QueuedConnection);
-}
-
-void NX5endpoint::setEndedHandler(std::function<void()> handler) {
-    m_endedHandler = std::move(handler);
 }
 
 void NX5endpoint::Event_Connected() {
@@ -294,13 +221,6 @@ void NX5endpoint::end(qint32 code) {
     // Its last owner may let go inside: the endpoint then goes when this call is over.
     const std::shared_ptr<NX5endpoint> keep = m_self.lock();
     guarded("NX5endpoint:error", [this, code] { Event_Error(code); });
-    markEnded();
-}
-
-void NX5endpoint::markEnded() {
-    if (m_endedHandler) {
-        std::exchange(m_endedHandler, nullptr)();
-    }
 }
 
 template <class Action>
@@ -321,7 +241,6 @@ void NX5endpoint::handlerFailed(const std::exception& e, const QString& location
     m_ended = true;
     m_socket->abort();
     endpointEvents::reportFailure(*this, m_client, location);
-    markEnded();
 }
 
 QString NX5endpoint::currentPeer() const {

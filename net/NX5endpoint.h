@@ -6,7 +6,6 @@
 #include <QHostAddress>
 #include <QObject>
 
-#include <functional>
 #include <memory>
 
 class QTcpSocket;
@@ -14,17 +13,16 @@ class QTcpSocket;
 namespace pax {
 
 class endpointClient;
-class listenerClient;
 class TQnetContext;
 
-// The TCP endpoint. Its socket's events become endpointClient calls; an accepted endpoint
-// announces itself to the listener's client instead of reporting "connected". The close or error
-// that ends a connection is reported once, always from the event loop (never inside the call that
-// caused it), and after any bytes still unread were offered. A failure raised while handling an
-// event ends that connection only and is logged at level 3.
-// Made only through the create functions: once its last owner lets go, an accepted endpoint is
-// deleted on the event loop, an outgoing one at once unless a signal of its socket is being
-// handled (then on the event loop), so an owner may drop it from inside one of its events.
+// The outgoing TCP endpoint on the toolkit's socket, for the addresses NX5outgoingEndpoint does
+// not serve. Its socket's events become endpointClient calls. The close or error that ends a
+// connection is reported once, always from the event loop (never inside the call that caused it),
+// and after any bytes still unread were offered. A failure raised while handling an event ends
+// that connection only and is logged at level 3.
+// Made only through create: once its last owner lets go, it is deleted at once unless a signal of
+// its socket is being handled (then on the event loop), so an owner may drop it from inside one of
+// its events.
 class NX5endpoint : public QObject, public endpoint {
 public:
     static constexpr qint64 maxSendSize = 128000;
@@ -35,10 +33,6 @@ public:
     static std::shared_ptr<NX5endpoint> create(std::shared_ptr<endpointClient> client,
                                                const QString& address, qint32 port,
                                                TQnetContext& context);
-    // The endpoint of a connection a listener accepted; it takes the socket over.
-    static std::shared_ptr<NX5endpoint> createAccepted(QTcpSocket* socket,
-                                                       std::weak_ptr<listenerClient> listener,
-                                                       TQnetContext& context);
     ~NX5endpoint() override;
 
     QByteArray Read(qint64 count) override;
@@ -55,15 +49,9 @@ public:
     void abortConnection() override;
     QString label() const override { return m_label; }
 
-    // Tells the listener's client of the accepted connection.
-    void announce();
-    // Called once when the connection has ended, however it ended (the listener counts them).
-    void setEndedHandler(std::function<void()> handler);
-
 private:
     NX5endpoint(QTcpSocket* socket, TQnetContext& context);
     void watchSocket();
-    void pushOut();
 
     void Event_Connected();
     void Event_DataAvailable();
@@ -72,7 +60,6 @@ private:
     void socketFailed(QAbstractSocket::SocketError error);
     void scheduleEnd(qint32 code);
     void end(qint32 code);
-    void markEnded();
     template <class Action>
     void guarded(const char* location, Action&& action);
     void handlerFailed(const std::exception& e, const QString& location);
@@ -81,8 +68,6 @@ private:
     QTcpSocket* m_socket; // owned as a child
     std::weak_ptr<NX5endpoint> m_self;
     std::shared_ptr<endpointClient> m_client;
-    std::weak_ptr<listenerClient> m_myListener;
-    bool m_forListener = false;
     QString m_label;
     QString m_address; // as given for an outgoing endpoint
     qint32 m_port = 0;
@@ -92,7 +77,6 @@ private:
     int m_inSocketSignal = 0; // handlers of the socket's signals running
     bool m_endScheduled = false;
     bool m_ended = false;
-    std::function<void()> m_endedHandler;
 };
 
 } // namespace pax

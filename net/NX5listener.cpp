@@ -2,7 +2,7 @@
 #include "net/busyReply.h"
 
 #include "core/stringUtilities.h"
-#include "net/NX5endpoint.h"
+#include "net/NX5outgoingEndpoint.h"
 #include "net/TQnetContext.h"
 #include "net/TQstuff.h"
 #include "net/listenerClient.h"
@@ -10,23 +10,25 @@
 
 #include <QNetworkInterface>
 #include <QPointer>
-#include <QTcpSocket>
+#include <QSocketNotifier>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace pax {
 
 namespace {
 
-// What a connection waiting for its slot may have read for it: a byte, so that a peer that
-// closes without sending is noticed, while one that sent its message and closed only its sending
-// side stays, unread, until its turn.
-constexpr qint64 kWaitingReadBuffer = 1;
 // How soon a listener whose slots are all busy looks again for one that may make room.
 constexpr int kRetryMilliseconds = 20;
-// How soon a listener that ran out of file descriptors tries to accept again.
-constexpr int kOutOfResourcesRetryMilliseconds = 1000;
+// How soon a listener that failed to accept (out of file descriptors, say) tries again.
+constexpr int kAcceptRetryMilliseconds = 1000;
 // Slot time used halves over this many milliseconds; what is left under a millisecond is
 // forgotten once many addresses are remembered.
 constexpr double kUsageHalfLife = 10000;
@@ -34,10 +36,35 @@ constexpr qsizetype kUsageSweep = 1024;
 // A short message's worth of slot time: an address that used no more lately counts as fresh.
 constexpr double kUsageClassMilliseconds = 1000;
 
-QString peerOf(const QTcpSocket& socket) {
+QString peerOf(const sockaddr_storage& from) {
+    const QHostAddress peer(reinterpret_cast<const sockaddr*>(&from));
+    // A dual-stack socket shows IPv4 peers as mapped IPv6 addresses; peers know them as IPv4.
     bool isIPv4 = false;
-    const quint32 ipv4 = socket.peerAddress().toIPv4Address(&isIPv4);
-    return isIPv4 ? QHostAddress(ipv4).toString() : socket.peerAddress().toString();
+    const quint32 ipv4 = peer.toIPv4Address(&isIPv4);
+    return isIPv4 ? QHostAddress(ipv4).toString() : peer.toString();
+}
+
+// The socket address to listen on, as the toolkit's listeners take it: "any" on both protocols
+// is a dual-stack socket.
+socklen_t socketAddress(const QHostAddress& address, quint16 port, sockaddr_storage& at) {
+    at = sockaddr_storage{};
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        auto& in = reinterpret_cast<sockaddr_in&>(at);
+        in.sin_family = AF_INET;
+        in.sin_port = htons(port);
+        in.sin_addr.s_addr = htonl(address.toIPv4Address());
+        return sizeof in;
+    }
+    auto& in6 = reinterpret_cast<sockaddr_in6&>(at);
+    in6.sin6_family = AF_INET6;
+    in6.sin6_port = htons(port);
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    std::memcpy(&in6.sin6_addr, bytes.c, sizeof bytes.c);
+    return sizeof in6;
+}
+
+bool isOutOfResources(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
 QString firstMachineAddress() {
@@ -57,14 +84,10 @@ NX5listener::NX5listener(std::weak_ptr<listenerClient> client, qint32 port, TQne
     if (m_bindAddress.isNull()) {
         m_bindAddress = QHostAddress::AnyIPv4;
     }
-    // Qt takes connections off the system's queue only as fast as they are handed out here, so
-    // the ones beyond the limit wait in the system's queue.
-    m_server.setMaxPendingConnections(1);
-    m_server.setListenBacklogSize(listenBacklog);
-    connect(&m_server, &QTcpServer::newConnection, this, &NX5listener::acceptPending);
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &NX5listener::acceptPending);
-    connect(&m_server, &QTcpServer::acceptError, this, &NX5listener::acceptFailed);
+    m_acceptRetry.setSingleShot(true);
+    connect(&m_acceptRetry, &QTimer::timeout, this, &NX5listener::acceptPending);
     m_age.start();
     startListening();
 }
@@ -75,6 +98,11 @@ NX5listener::~NX5listener() {
             held.endpoint->setEndedHandler(nullptr);
         }
     }
+    for (const Waiting& waiting : m_waiting) {
+        delete waiting.watch;
+        ::close(waiting.descriptor);
+    }
+    closeListening();
 }
 
 bool NX5listener::isShortLane(const endpoint& connection) const {
@@ -90,23 +118,65 @@ void NX5listener::setSlotPolicy(qsizetype maxPerAddress, qsizetype waiting, Make
 }
 
 void NX5listener::stop() {
-    m_server.close();
+    closeListening();
 }
 
 void NX5listener::startListening() {
-    if (m_server.isListening()) {
-        m_server.close();
-    }
+    closeListening();
     const bool validPort = m_port >= 0 && m_port <= 0xffff;
-    if (validPort && m_server.listen(m_bindAddress, quint16(m_port))) {
+    const qint32 code = validPort ? openListening() : socketError::other;
+    if (code == 0) {
         throttle();
         return;
     }
     // Reported from the event loop, so the owner already holds the listener when it hears of it.
-    const qint32 code =
-        validPort ? socketError::codeOf(m_server.serverError(), false) : socketError::other;
     QMetaObject::invokeMethod(
         this, [this, code] { Event_Error(code); }, Qt::QueuedConnection);
+}
+
+// Connections are taken off the system's queue only as fast as they are handed out here, so the
+// ones beyond the limit wait in the system's queue (up to listenBacklog).
+qint32 NX5listener::openListening() {
+    sockaddr_storage at{};
+    const socklen_t length = socketAddress(m_bindAddress, quint16(m_port), at);
+    const int socket = ::socket(at.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socket < 0) {
+        return socketError::ofCreation(errno);
+    }
+    const int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (at.ss_family == AF_INET6) {
+        const int v6only = m_bindAddress.protocol() == QAbstractSocket::IPv6Protocol ? 1 : 0;
+        ::setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only);
+    }
+    sockaddr_storage bound{};
+    socklen_t boundLength = sizeof bound;
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&at), length) != 0 ||
+        ::listen(socket, listenBacklog) != 0 ||
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &boundLength) != 0) {
+        const int error = errno;
+        ::close(socket);
+        return socketError::ofBind(error);
+    }
+    m_listening = socket;
+    // The port sits at the same place in both protocols' socket addresses.
+    m_listeningPort = ntohs(reinterpret_cast<const sockaddr_in&>(bound).sin_port);
+    m_accepting = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read, this);
+    connect(m_accepting, &QSocketNotifier::activated, this, &NX5listener::acceptPending);
+    return 0;
+}
+
+// The connections it still holds may end long after it stopped.
+void NX5listener::closeListening() {
+    if (m_accepting) {
+        m_accepting->setEnabled(false);
+        // It may be its own event that led here.
+        std::exchange(m_accepting, nullptr)->deleteLater();
+    }
+    if (m_listening >= 0) {
+        ::close(std::exchange(m_listening, -1));
+    }
+    m_acceptRetry.stop();
 }
 
 QString NX5listener::getLocalIPaddress() const {
@@ -121,55 +191,96 @@ void NX5listener::starterGo() {
 }
 
 void NX5listener::acceptPending() {
-    while (waitingCount() < m_maxWaiting && m_server.hasPendingConnections()) {
-        takeWaiting(m_server.nextPendingConnection());
+    while (m_listening >= 0 && waitingCount() < m_maxWaiting && !m_acceptRetry.isActive()) {
+        sockaddr_storage from{};
+        socklen_t length = sizeof from;
+        const int accepted = ::accept4(m_listening, reinterpret_cast<sockaddr*>(&from), &length,
+                                       SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (accepted >= 0) {
+            takeWaiting(accepted, peerOf(from));
+        } else if (!acceptFailed(errno)) {
+            break;
+        }
     }
     grantSlots();
     throttle();
 }
 
+// Out of file descriptors, the connection stays in the system's queue: accepting pauses a moment
+// instead of failing the listener, and nothing else of the node is touched. A connection its
+// peer gave up before it was taken fails nothing either.
+bool NX5listener::acceptFailed(int error) {
+    if (error == EINTR || error == ECONNABORTED || error == EPROTO) {
+        return true;
+    }
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+        return false;
+    }
+    if (isOutOfResources(error)) {
+        TQNlog(3, QStringLiteral("NX5listener"),
+               QStringLiteral("out of file descriptors, a connection waits to be accepted"));
+        m_acceptRetry.start(kAcceptRetryMilliseconds);
+        return false;
+    }
+    // Any other failure is reported; accepting tries again a moment later rather than spin.
+    m_acceptRetry.start(kAcceptRetryMilliseconds);
+    Event_Error(error == EACCES || error == EPERM ? socketError::notPermitted : socketError::other);
+    return false;
+}
+
 void NX5listener::throttle() {
-    // A stopped listener has no socket to pause or resume: the connections it still holds may
-    // end long after it stopped.
-    if (!m_server.isListening()) {
+    // A stopped listener has no socket to pause or resume.
+    if (!m_accepting) {
         return;
     }
     // Beyond the listener's queue, connections wait in the system's.
-    if (waitingCount() >= m_maxWaiting) {
-        m_server.pauseAccepting();
-    } else {
-        m_server.resumeAccepting();
-    }
+    m_accepting->setEnabled(waitingCount() < m_maxWaiting && !m_acceptRetry.isActive());
 }
 
-void NX5listener::takeWaiting(QTcpSocket* socket) {
-    socket->setParent(this);
-    socket->setReadBufferSize(kWaitingReadBuffer);
-    const QString address = peerOf(*socket);
+void NX5listener::takeWaiting(int descriptor, const QString& address) {
     if (waitingFrom(address) >= maxWaitingPerAddress) {
         TQNlog(5, QStringLiteral("NX5listener"),
                QStringLiteral("too many connections from ") + address +
                    QStringLiteral(", one refused"));
         // Our own senders never queue this many; one that follows the protocol is told to come
         // back shortly rather than take the silence for a node that is gone.
-        socket->write("- " + TQNbusyReply().toUtf8() + "\r\n.\r\n");
-        socket->flush();
-        socket->abort();
-        socket->deleteLater();
+        const QByteArray busy = "- " + TQNbusyReply().toUtf8() + "\r\n.\r\n";
+        ::send(descriptor, busy.constData(), size_t(busy.size()), MSG_NOSIGNAL);
+        ::close(descriptor);
         return;
     }
     // A peer that gives up while it waits leaves the queue.
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forgetWaiting(socket); });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { forgetWaiting(socket); });
-    m_waiting.push_back(Waiting{socket, address, m_age.elapsed()});
+    auto* watch = new QSocketNotifier(qintptr(descriptor), QSocketNotifier::Read, this);
+    connect(watch, &QSocketNotifier::activated, this,
+            [this, descriptor] { waitingReadable(descriptor); });
+    m_waiting.push_back(Waiting{descriptor, watch, address, m_age.elapsed(), false});
+}
+
+// A first byte marks a peer that has begun to send; it stays unread, as does anything after it
+// (a close after a whole message among it), until the connection's turn. A close or failure
+// before any byte ends the wait.
+void NX5listener::waitingReadable(int descriptor) {
+    const auto found =
+        std::find_if(m_waiting.begin(), m_waiting.end(),
+                     [descriptor](const Waiting& w) { return w.descriptor == descriptor; });
+    if (found == m_waiting.end()) {
+        return;
+    }
+    char first = 0;
+    const ssize_t got = ::recv(descriptor, &first, 1, MSG_PEEK);
+    if (got > 0) {
+        found->sent = true;
+        found->watch->setEnabled(false);
+    } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        forgetWaiting(descriptor);
+    }
 }
 
 void NX5listener::grantSlots() {
     while (connectedCount() < maxConnected) {
         // A peer that has begun to send goes before one that only holds a connection open.
-        auto next = std::find_if(m_waiting.begin(), m_waiting.end(), [this](const Waiting& w) {
-            return mayStart(w) && w.socket->bytesAvailable() > 0;
-        });
+        auto next = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                 [this](const Waiting& w) { return mayStart(w) && w.sent; });
         if (next == m_waiting.end()) {
             next = std::find_if(m_waiting.begin(), m_waiting.end(),
                                 [this](const Waiting& w) { return mayStart(w); });
@@ -179,9 +290,8 @@ void NX5listener::grantSlots() {
         }
         const Waiting granted = *next;
         m_waiting.erase(next);
-        startConnection(granted.socket, granted.address, false);
+        startConnection(granted, false);
     }
-    std::erase_if(m_waiting, [](const Waiting& waiting) { return waiting.socket.isNull(); });
     grantShortLanes();
     makeRoom();
 }
@@ -200,11 +310,11 @@ void NX5listener::grantShortLanes() {
         qint64 bestClass = 0;
         bool bestSent = false;
         for (auto each = m_waiting.begin(); each != m_waiting.end(); ++each) {
-            if (!each->socket || connectedFrom(each->address) > 0) {
+            if (connectedFrom(each->address) > 0) {
                 continue;
             }
             const qint64 used = usageClass(each->address);
-            const bool sent = each->socket->bytesAvailable() > 0;
+            const bool sent = each->sent;
             const bool better =
                 best == m_waiting.end() || used < bestClass ||
                 (used == bestClass && sent && !bestSent) ||
@@ -220,7 +330,7 @@ void NX5listener::grantShortLanes() {
         }
         const Waiting granted = *best;
         m_waiting.erase(best);
-        startConnection(granted.socket, granted.address, true);
+        startConnection(granted, true);
     }
 }
 
@@ -241,20 +351,21 @@ void NX5listener::noteUsage(const Held& ended) {
 }
 
 bool NX5listener::mayStart(const Waiting& waiting) const {
-    return waiting.socket && connectedFrom(waiting.address) < m_maxPerAddress;
+    return connectedFrom(waiting.address) < m_maxPerAddress;
 }
 
-void NX5listener::startConnection(QTcpSocket* socket, const QString& address, bool shortLane) {
-    disconnect(socket, nullptr, this, nullptr);
-    auto endpoint = NX5endpoint::createAccepted(socket, m_client, m_context);
+void NX5listener::startConnection(const Waiting& granted, bool shortLane) {
+    auto endpoint = NX5outgoingEndpoint::adopt(granted.descriptor, granted.watch, granted.address,
+                                               m_client, m_context);
     QPointer<NX5listener> self(this);
-    NX5endpoint* raw = endpoint.get();
+    NX5outgoingEndpoint* raw = endpoint.get();
     endpoint->setEndedHandler([self, raw] {
         if (self) {
             self->endpointEnded(raw);
         }
     });
-    (shortLane ? m_shortLane : m_connected).push_back(Held{endpoint, address, m_age.elapsed()});
+    (shortLane ? m_shortLane : m_connected)
+        .push_back(Held{endpoint, granted.address, m_age.elapsed()});
     endpoint->announce();
 }
 
@@ -291,18 +402,25 @@ qsizetype NX5listener::connectedFrom(const QString& address) const {
 }
 
 qsizetype NX5listener::waitingFrom(const QString& address) const {
-    return std::count_if(m_waiting.cbegin(), m_waiting.cend(), [&address](const Waiting& waiting) {
-        return waiting.socket && waiting.address == address;
-    });
+    return std::count_if(m_waiting.cbegin(), m_waiting.cend(),
+                         [&address](const Waiting& waiting) { return waiting.address == address; });
 }
 
-void NX5listener::forgetWaiting(QTcpSocket* socket) {
-    std::erase_if(m_waiting, [socket](const Waiting& waiting) { return waiting.socket == socket; });
-    socket->deleteLater();
+// Called from the watch's own event: the watch goes on the event loop.
+void NX5listener::forgetWaiting(int descriptor) {
+    std::erase_if(m_waiting, [descriptor](const Waiting& waiting) {
+        if (waiting.descriptor != descriptor) {
+            return false;
+        }
+        waiting.watch->setEnabled(false);
+        waiting.watch->deleteLater();
+        ::close(descriptor);
+        return true;
+    });
     throttle();
 }
 
-void NX5listener::endpointEnded(NX5endpoint* ended) {
+void NX5listener::endpointEnded(NX5outgoingEndpoint* ended) {
     const auto isEnded = [ended](const Held& held) { return held.endpoint.get() == ended; };
     for (const std::vector<Held>* slots : {&m_connected, &m_shortLane}) {
         if (const auto found = std::find_if(slots->begin(), slots->end(), isEnded);
@@ -312,21 +430,12 @@ void NX5listener::endpointEnded(NX5endpoint* ended) {
     }
     std::erase_if(m_connected, isEnded);
     std::erase_if(m_shortLane, isEnded);
-    QMetaObject::invokeMethod(this, &NX5listener::acceptPending, Qt::QueuedConnection);
-}
-
-// Out of file descriptors, the connection stays in the system's queue: accepting pauses a moment
-// instead of failing the listener, and nothing else of the node is touched.
-void NX5listener::acceptFailed(QAbstractSocket::SocketError error) {
-    const qint32 code = socketError::codeOf(error, false);
-    if (code != socketError::outOfResources) {
-        Event_Error(code);
-        return;
+    // The freed slot goes to a waiting connection; with none waiting, a new one comes through
+    // the listening socket's own event. A descriptor is free again: accepting need not wait.
+    if (!m_waiting.empty() || m_acceptRetry.isActive()) {
+        m_acceptRetry.stop();
+        QMetaObject::invokeMethod(this, &NX5listener::acceptPending, Qt::QueuedConnection);
     }
-    TQNlog(3, QStringLiteral("NX5listener"),
-           QStringLiteral("out of file descriptors, a connection waits to be accepted"));
-    m_server.pauseAccepting();
-    QTimer::singleShot(kOutOfResourcesRetryMilliseconds, this, &NX5listener::acceptPending);
 }
 
 void NX5listener::Event_Error(qint32 code) {

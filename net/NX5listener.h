@@ -6,24 +6,24 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QSocketNotifier;
+
 namespace pax {
 
-class NX5endpoint;
+class NX5outgoingEndpoint;
 class endpoint;
 class listenerClient;
 class TQnetContext;
 
-// The TCP listener on the node port. It listens from its construction, on the context's bind
-// address. Every accepted connection becomes an NX5endpoint announced to the client (not to the
+// The TCP listener on the node port, on a plain non-blocking socket. It listens from its
+// construction, on the context's bind address. Every accepted connection becomes a plain-socket
+// endpoint (NX5outgoingEndpoint::adopt) announced to the client (not to the
 // listener) once it gets one of maxConnected slots (one that has begun to send first); one peer
 // address holds at most maxPerAddress of them. A connection waits for its slot unread, in the
 // listener's queue (at most maxWaitingPerAddress of one address, the newest beyond are refused) or,
@@ -59,9 +59,9 @@ public:
     void setPort(qint32 port) override { m_port = port; }
     qint32 port() const { return m_port; }
     void setClient(std::weak_ptr<listenerClient> client) { m_client = std::move(client); }
-    bool isListening() const override { return m_server.isListening(); }
+    bool isListening() const override { return m_listening >= 0; }
     // The port actually listened on (the system's choice when the port is 0).
-    quint16 serverPort() const { return m_server.serverPort(); }
+    quint16 serverPort() const { return m_listeningPort; }
     qsizetype connectedCount() const { return qsizetype(m_connected.size()); }
     qsizetype waitingCount() const { return qsizetype(m_waiting.size()); }
     qsizetype shortLaneCount() const { return qsizetype(m_shortLane.size()); }
@@ -70,14 +70,17 @@ public:
 
 private:
     struct Held {
-        std::shared_ptr<NX5endpoint> endpoint;
+        std::shared_ptr<NX5outgoingEndpoint> endpoint;
         QString address;
         qint64 since = 0; // m_age when it got its slot
     };
+    // Owns its descriptor and the notifier that watches it for a first byte or the peer's close.
     struct Waiting {
-        QPointer<QTcpSocket> socket;
+        int descriptor = -1;
+        QSocketNotifier* watch = nullptr;
         QString address;
-        qint64 since = 0; // m_age when it began to wait
+        qint64 since = 0;  // m_age when it began to wait
+        bool sent = false; // the peer has begun to send
     };
     // The slot time an address used lately, in milliseconds, halving every usageHalfLife.
     struct Usage {
@@ -86,26 +89,32 @@ private:
         double now(qint64 age) const;
     };
 
+    qint32 openListening();
+    void closeListening();
     void acceptPending();
+    // Whether accepting goes on after the failure.
+    bool acceptFailed(int error);
     // Pauses accepting while the waiting connections fill the listener's queue, else resumes.
     void throttle();
-    void takeWaiting(QTcpSocket* socket);
+    void takeWaiting(int descriptor, const QString& address);
+    void waitingReadable(int descriptor);
     void grantSlots();
     void grantShortLanes();
     // Lower first: a short message's worth of slot time or less counts as none.
     qint64 usageClass(const QString& address) const;
     void noteUsage(const Held& ended);
     bool mayStart(const Waiting& waiting) const;
-    void startConnection(QTcpSocket* socket, const QString& address, bool shortLane);
+    void startConnection(const Waiting& granted, bool shortLane);
     void makeRoom();
     qsizetype connectedFrom(const QString& address) const;
     qsizetype waitingFrom(const QString& address) const;
-    void forgetWaiting(QTcpSocket* socket);
-    void endpointEnded(NX5endpoint* ended);
-    void acceptFailed(QAbstractSocket::SocketError error);
+    void forgetWaiting(int descriptor);
+    void endpointEnded(NX5outgoingEndpoint* ended);
     void Event_Error(qint32 code);
 
-    QTcpServer m_server;
+    int m_listening = -1;                   // the listening socket's descriptor
+    QSocketNotifier* m_accepting = nullptr; // a child, while listening
+    quint16 m_listeningPort = 0;
     std::weak_ptr<listenerClient> m_client;
     qint32 m_port;
     QHostAddress m_bindAddress;
@@ -119,6 +128,7 @@ private:
     qsizetype m_maxWaiting = maxWaiting;
     MakeRoom m_makeRoom;
     QTimer m_retry;
+    QTimer m_acceptRetry; // accepting failed: it waits for this
 };
 
 } // namespace pax

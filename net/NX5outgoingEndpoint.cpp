@@ -7,6 +7,7 @@
 #include "net/TQstuff.h"
 #include "net/endpointClient.h"
 #include "net/endpointEvents.h"
+#include "net/listenerClient.h"
 #include "net/socketError.h"
 
 #include <QSocketNotifier>
@@ -38,38 +39,6 @@ sockaddr_in socketAddress(const QHostAddress& address, qint32 port) {
     return at;
 }
 
-// The codes a socket's failures are reported with, as the toolkit's sockets report them.
-qint32 creationFailure(int error) {
-    switch (error) {
-    case EMFILE:
-    case ENFILE:
-    case ENOBUFS:
-    case ENOMEM:
-        return socketError::outOfResources;
-    case EACCES:
-        return socketError::notPermitted;
-    default:
-        return socketError::other;
-    }
-}
-
-qint32 bindFailure(int error) {
-    switch (error) {
-    case EADDRINUSE:
-        return socketError::addressInUse;
-    case EACCES:
-        return socketError::notPermitted;
-    case EADDRNOTAVAIL:
-        return socketError::unreachable;
-    default:
-        return socketError::other;
-    }
-}
-
-qint32 connectFailure(int error) {
-    return error == EACCES || error == EPERM ? socketError::notPermitted : socketError::unreachable;
-}
-
 } // namespace
 
 bool NX5outgoingEndpoint::serves(const QString& address, const TQnetContext& context) {
@@ -79,18 +48,35 @@ bool NX5outgoingEndpoint::serves(const QString& address, const TQnetContext& con
             context.bindAddress().protocol() == QAbstractSocket::IPv4Protocol);
 }
 
-std::shared_ptr<NX5outgoingEndpoint>
-NX5outgoingEndpoint::create(std::shared_ptr<endpointClient> client, const QString& address,
-                            qint32 port, TQnetContext& context) {
+std::shared_ptr<NX5outgoingEndpoint> NX5outgoingEndpoint::make(const QString& address,
+                                                               TQnetContext& context) {
     auto* endpoint = new NX5outgoingEndpoint(context);
     auto made = endpointEvents::deletedOutsideItsEvents(endpoint, endpoint->m_inSocketEvent);
     made->m_self = made;
-    made->m_client = std::move(client);
     made->m_address = address;
     made->m_peer = QHostAddress(address);
     made->m_peerText = made->m_peer.toString();
+    return made;
+}
+
+std::shared_ptr<NX5outgoingEndpoint>
+NX5outgoingEndpoint::create(std::shared_ptr<endpointClient> client, const QString& address,
+                            qint32 port, TQnetContext& context) {
+    auto made = make(address, context);
+    made->m_client = std::move(client);
     made->m_port = port;
     made->m_bindAddress = context.bindAddress();
+    return made;
+}
+
+std::shared_ptr<NX5outgoingEndpoint>
+NX5outgoingEndpoint::adopt(int descriptor, QSocketNotifier* readable, const QString& peer,
+                           std::weak_ptr<listenerClient> listener, TQnetContext& context) {
+    auto made = make(peer, context);
+    made->m_listener = std::move(listener);
+    made->m_fd = descriptor;
+    made->m_state = State::connected;
+    made->watchReading(readable);
     return made;
 }
 
@@ -123,8 +109,30 @@ void NX5outgoingEndpoint::dowrite(const QByteArray& data) {
     }
     m_out += data;
     if (m_state == State::connected && !data.isEmpty()) {
-        m_writable->setEnabled(true);
+        sendNow();
+        // Inside one of its socket's events the progress is reported as that event ends.
+        if (m_inSocketEvent == 0) {
+            wantWritable();
+        }
     }
+}
+
+void NX5outgoingEndpoint::sendNow() {
+    const ssize_t written = ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL);
+    // A failure shows again when the socket turns writable, and ends the connection there.
+    if (written > 0) {
+        m_out.remove(0, written);
+        m_sentUnreported += written;
+    }
+}
+
+void NX5outgoingEndpoint::wantWritable() {
+    if (!m_writable) {
+        m_writable = new QSocketNotifier(qintptr(m_fd), QSocketNotifier::Write, this);
+        connect(m_writable, &QSocketNotifier::activated, this,
+                &NX5outgoingEndpoint::socketWritable);
+    }
+    m_writable->setEnabled(true);
 }
 
 void NX5outgoingEndpoint::open() {
@@ -146,20 +154,20 @@ qint32 NX5outgoingEndpoint::startConnecting() {
     }
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_fd < 0) {
-        return creationFailure(errno);
+        return socketError::ofCreation(errno);
     }
     if (!isAny(m_bindAddress)) {
         const int yes = 1;
         ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         const sockaddr_in from = socketAddress(m_bindAddress, 0);
         if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) {
-            return bindFailure(errno);
+            return socketError::ofBind(errno);
         }
     }
     const sockaddr_in to = socketAddress(m_peer, m_port);
     if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 &&
         errno != EINPROGRESS) {
-        return connectFailure(errno);
+        return socketError::ofConnect(errno);
     }
     m_writable = new QSocketNotifier(qintptr(m_fd), QSocketNotifier::Write, this);
     connect(m_writable, &QSocketNotifier::activated, this, &NX5outgoingEndpoint::socketWritable);
@@ -184,7 +192,7 @@ void NX5outgoingEndpoint::closeConnection() {
         return;
     }
     m_in.clear();
-    if (!m_out.isEmpty()) {
+    if (!m_out.isEmpty() || m_sentUnreported > 0) {
         m_closeWhenWritten = true;
         return;
     }
@@ -205,8 +213,34 @@ qint64 NX5outgoingEndpoint::getMaxSendSize() const {
 }
 
 void NX5outgoingEndpoint::abortConnection() {
+    const bool wasRunning = !m_ended;
     m_ended = true;
     closeSocket();
+    if (wasRunning) {
+        markEnded();
+    }
+}
+
+void NX5outgoingEndpoint::announce() {
+    guarded("NX5endpoint:Connected", [this] {
+        TQNlog(6, m_label + QStringLiteral(" NX5endpoint:connected"),
+               QStringLiteral("connection requested from: ") + m_peerText);
+        if (const auto listener = m_listener.lock()) {
+            listener->listenerNewConnection(m_self.lock());
+        }
+    });
+    // Bytes or a close that came while the connection waited for its turn show as the socket
+    // being readable: no event of its own is needed.
+}
+
+void NX5outgoingEndpoint::setEndedHandler(std::function<void()> handler) {
+    m_endedHandler = std::move(handler);
+}
+
+void NX5outgoingEndpoint::markEnded() {
+    if (m_endedHandler) {
+        std::exchange(m_endedHandler, nullptr)();
+    }
 }
 
 void NX5outgoingEndpoint::socketWritable() {
@@ -230,12 +264,11 @@ void NX5outgoingEndpoint::connectionMade() {
     }
     if (error != 0) {
         closeSocket();
-        scheduleEnd(connectFailure(error));
+        scheduleEnd(socketError::ofConnect(error));
         return;
     }
     m_state = State::connected;
-    m_readable = new QSocketNotifier(qintptr(m_fd), QSocketNotifier::Read, this);
-    connect(m_readable, &QSocketNotifier::activated, this, &NX5outgoingEndpoint::socketReadable);
+    watchReading(nullptr);
     guarded("NX5endpoint:Connected", [this] {
         const QString source = m_label + QStringLiteral(" NX5endpoint:connected");
         TQNlog(6, source, QStringLiteral("connected to: ") + m_peerText);
@@ -247,42 +280,65 @@ void NX5outgoingEndpoint::connectionMade() {
     });
 }
 
+void NX5outgoingEndpoint::watchReading(QSocketNotifier* readable) {
+    if (readable) {
+        readable->disconnect();
+        readable->setParent(this);
+        m_readable = readable;
+    } else {
+        m_readable = new QSocketNotifier(qintptr(m_fd), QSocketNotifier::Read, this);
+    }
+    connect(m_readable, &QSocketNotifier::activated, this, &NX5outgoingEndpoint::socketReadable);
+    m_readable->setEnabled(true);
+}
+
 // Writes what the socket takes; the rest waits for the socket to be writable again. The
 // notifier stays on while the client queues more in answer to the progress.
 void NX5outgoingEndpoint::flush() {
-    const ssize_t written =
-        m_out.isEmpty() ? 0 : ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL);
-    if (written < 0) {
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    if (!m_out.isEmpty()) {
+        const ssize_t written = ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL);
+        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             closeSocket();
             scheduleEnd(socketError::closed);
+            return;
         }
-        return;
-    }
-    if (written > 0) {
-        m_out.remove(0, written);
-        guarded("NX5endpoint:sendProgress", [this, written] {
-            if (const auto client = m_client) {
-                client->endpointSendProgress(written, m_out.size());
-            }
-        });
-        if (!m_ended && m_out.isEmpty()) {
-            guarded("NX5endpoint:sendComplete", [this] {
-                if (const auto client = m_client) {
-                    client->endpointSendComplete(*this);
-                }
-            });
+        if (written > 0) {
+            m_out.remove(0, written);
+            m_sentUnreported += written;
         }
     }
+    reportSent();
     if (m_ended || m_state != State::connected) {
         return;
     }
-    if (m_closeWhenWritten && m_out.isEmpty()) {
+    // What the client wrote in answer to the progress was written at once; its progress is
+    // reported on the next turn.
+    const bool unreported = m_sentUnreported > 0;
+    if (m_closeWhenWritten && m_out.isEmpty() && !unreported) {
         closeSocket();
         scheduleEnd(socketError::closed);
         return;
     }
-    m_writable->setEnabled(!m_out.isEmpty());
+    m_writable->setEnabled(!m_out.isEmpty() || unreported);
+}
+
+void NX5outgoingEndpoint::reportSent() {
+    const qint64 written = std::exchange(m_sentUnreported, 0);
+    if (written <= 0) {
+        return;
+    }
+    guarded("NX5endpoint:sendProgress", [this, written] {
+        if (const auto client = m_client) {
+            client->endpointSendProgress(written, m_out.size());
+        }
+    });
+    if (!m_ended && m_out.isEmpty()) {
+        guarded("NX5endpoint:sendComplete", [this] {
+            if (const auto client = m_client) {
+                client->endpointSendComplete(*this);
+            }
+        });
+    }
 }
 
 void NX5outgoingEndpoint::socketReadable() {
@@ -306,6 +362,10 @@ void NX5outgoingEndpoint::socketReadable() {
         }
     }
     if (over) {
+        // A peer that closed only its sending side still takes what was written for it.
+        if (!m_out.isEmpty()) {
+            sendNow();
+        }
         closeSocket();
         scheduleEnd(socketError::closed);
     } else if (m_in.size() >= NX5endpoint::readBufferSize) {
@@ -313,6 +373,28 @@ void NX5outgoingEndpoint::socketReadable() {
     }
     if (m_in.size() > before) {
         readArrived();
+    }
+    afterReadEvent();
+}
+
+// What the client wrote in answer went to the system at once: its progress is reported now, and
+// a close asked for after it is made now, unless the socket did not take it all.
+void NX5outgoingEndpoint::afterReadEvent() {
+    if (m_ended || (m_sentUnreported == 0 && m_out.isEmpty())) {
+        return;
+    }
+    const bool connected = m_state == State::connected;
+    if (!connected || m_out.isEmpty()) {
+        reportSent();
+    }
+    if (m_ended || !connected) {
+        return;
+    }
+    if (!m_out.isEmpty() || m_sentUnreported > 0) {
+        wantWritable(); // the rest, or what was written in answer to the progress
+    } else if (m_closeWhenWritten) {
+        closeSocket();
+        scheduleEnd(socketError::closed);
     }
 }
 
@@ -364,6 +446,7 @@ void NX5outgoingEndpoint::end(qint32 code) {
     const std::shared_ptr<NX5outgoingEndpoint> keep = m_self.lock();
     guarded("NX5endpoint:error",
             [this, code] { endpointEvents::reportEnd(*this, m_client, code, !m_in.isEmpty()); });
+    markEnded();
 }
 
 template <class Action>
@@ -378,6 +461,7 @@ void NX5outgoingEndpoint::guarded(const char* location, Action&& action) {
             m_ended = true;
             closeSocket();
             endpointEvents::reportFailure(*this, m_client, where);
+            markEnded();
         }
     });
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -14,15 +15,18 @@ class QSocketNotifier;
 namespace pax {
 
 class endpointClient;
+class listenerClient;
 class TQnetContext;
 
-// The outgoing TCP endpoint to a peer named by an IPv4 address, on a plain non-blocking socket
-// watched by two notifiers: a connection costs the system calls it needs and hardly any wake-up
-// of the event loop. It reports as NX5endpoint does, under the same log sources: events only
-// from the event loop, the close or error once, after any unread bytes were offered; a failure
-// raised while handling an event ends that connection only and is logged at level 3. Once its
-// last owner lets go it is deleted at once, or on the event loop when that happens inside one of
-// its socket's events.
+// A TCP endpoint on a plain non-blocking socket watched by two notifiers: the outgoing one to a
+// peer named by an IPv4 address, and the one of every connection a listener accepted. A
+// connection costs the system calls it needs and hardly any wake-up of the event loop. It reports
+// as NX5endpoint does, under the same log sources: events only from the event loop, the close or
+// error once, after any unread bytes were offered; a failure raised while handling an event ends
+// that connection only and is logged at level 3. A write goes to the system at once, so a reply
+// reaches a peer that closed its sending side; its progress is reported from the event loop. Once
+// its last owner lets go it is deleted at once, or on the event loop when that happens inside one
+// of its socket's events.
 class NX5outgoingEndpoint : public QObject, public endpoint {
 public:
     // Whether an endpoint of this kind serves the address from the context's bind address.
@@ -31,6 +35,13 @@ public:
     static std::shared_ptr<NX5outgoingEndpoint> create(std::shared_ptr<endpointClient> client,
                                                        const QString& address, qint32 port,
                                                        TQnetContext& context);
+    // The endpoint of a connection a listener accepted: it takes over the connected descriptor
+    // and, when given, the notifier that watched it for reading. announce() tells the listener's
+    // client of it.
+    static std::shared_ptr<NX5outgoingEndpoint> adopt(int descriptor, QSocketNotifier* readable,
+                                                      const QString& peer,
+                                                      std::weak_ptr<listenerClient> listener,
+                                                      TQnetContext& context);
     ~NX5outgoingEndpoint() override;
 
     QByteArray Read(qint64 count) override;
@@ -47,19 +58,31 @@ public:
     void abortConnection() override;
     QString label() const override { return m_label; }
 
+    // Tells the listener's client of the accepted connection.
+    void announce();
+    // Called once when the connection has ended, however it ended (the listener counts them).
+    void setEndedHandler(std::function<void()> handler);
+
 private:
     enum class State { idle, connecting, connected, closed };
 
     NX5outgoingEndpoint(TQnetContext& context);
+    static std::shared_ptr<NX5outgoingEndpoint> make(const QString& address, TQnetContext& context);
     qint32 startConnecting();
     void socketWritable();
     void socketReadable();
     void connectionMade();
+    void watchReading(QSocketNotifier* readable);
+    void sendNow();
+    void wantWritable();
     void flush();
+    void reportSent();
     void readArrived();
+    void afterReadEvent();
     void closeSocket();
     void scheduleEnd(qint32 code);
     void end(qint32 code);
+    void markEnded();
     template <class Action>
     void guarded(const char* location, Action&& action);
 
@@ -77,10 +100,13 @@ private:
     QSocketNotifier* m_readable = nullptr;
     QByteArray m_in;
     QByteArray m_out;
+    qint64 m_sentUnreported = 0; // written to the system, progress not reported yet
     bool m_closeWhenWritten = false;
     bool m_endScheduled = false;
     bool m_ended = false;
-    int m_inSocketEvent = 0; // handlers of the notifiers' events running
+    int m_inSocketEvent = 0;                  // handlers of the notifiers' events running
+    std::weak_ptr<listenerClient> m_listener; // an accepted endpoint's
+    std::function<void()> m_endedHandler;
 };
 
 } // namespace pax

@@ -57,7 +57,7 @@ std::shared_ptr<TQreceiveConn> TQreceiveConn::create(std::shared_ptr<endpoint> c
     made->Constructor(kSource, std::move(conn), std::move(queue));
     made->m_age.start();
     if (options.headerDeadlineMilliseconds > 0) {
-        made->m_deadline.reset(new QTimer);
+        made->m_deadline = std::make_unique<QTimer>();
         made->m_deadline->setSingleShot(true);
         std::weak_ptr<TQreceiveConn> weak = made;
         QObject::connect(made->m_deadline.get(), &QTimer::timeout, [weak] {
@@ -129,12 +129,15 @@ void TQreceiveConn::endpointSendComplete(endpoint& source) {
     // A peer that keeps the connection open after its reply holds no slot: it has a moment to
     // read the reply, then the connection closes in order.
     m_closing = true;
+    m_grace = std::make_unique<QTimer>();
+    m_grace->setSingleShot(true);
     std::weak_ptr<TQreceiveConn> weak = std::static_pointer_cast<TQreceiveConn>(shared_from_this());
-    QTimer::singleShot(m_options.replyGraceMilliseconds, [weak] {
+    QObject::connect(m_grace.get(), &QTimer::timeout, [weak] {
         if (const auto self = weak.lock()) {
             self->endAfterGrace();
         }
     });
+    m_grace->start(m_options.replyGraceMilliseconds);
 }
 
 void TQreceiveConn::endAfterGrace() {

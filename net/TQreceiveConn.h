@@ -2,7 +2,6 @@
 
 #include "net/TQbodyParser.h"
 #include "net/TQconn.h"
-#include "net/laterDeleter.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -127,7 +126,10 @@ private:
     qint64 m_bytesSinceHeader = 0;
     QElapsedTimer m_age;
     bool m_closing = false;
-    std::unique_ptr<QTimer, laterDeleter> m_deadline;
+    // Owned, so they go with the connection and never wake the event loop after it; one that
+    // fires may end the connection inside its own signal, which Qt allows.
+    std::unique_ptr<QTimer> m_deadline;
+    std::unique_ptr<QTimer> m_grace; // from the reply's going out to the close
 };
 
 } // namespace pax

@@ -1,5 +1,7 @@
 #include "net/socketError.h"
 
+#include <cerrno>
+
 namespace pax::socketError {
 
 qint32 codeOf(QAbstractSocket::SocketError error, bool wasConnected) {
@@ -21,6 +23,37 @@ qint32 codeOf(QAbstractSocket::SocketError error, bool wasConnected) {
     default:
         return other;
     }
+}
+
+qint32 ofCreation(int error) {
+    switch (error) {
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+        return outOfResources;
+    case EACCES:
+        return notPermitted;
+    default:
+        return other;
+    }
+}
+
+qint32 ofBind(int error) {
+    switch (error) {
+    case EADDRINUSE:
+        return addressInUse;
+    case EACCES:
+        return notPermitted;
+    case EADDRNOTAVAIL:
+        return unreachable;
+    default:
+        return other;
+    }
+}
+
+qint32 ofConnect(int error) {
+    return error == EACCES || error == EPERM ? notPermitted : unreachable;
 }
 
 } // namespace pax::socketError

@@ -16,4 +16,10 @@ constexpr qint32 outOfResources = 107;
 // The code of a socket's failure. A failure to reach the peer counts as a loss once connected.
 qint32 codeOf(QAbstractSocket::SocketError error, bool wasConnected);
 
+// The codes of a plain socket's failures (an errno value), as the toolkit's sockets report them:
+// making the socket, binding or listening, connecting.
+qint32 ofCreation(int error);
+qint32 ofBind(int error);
+qint32 ofConnect(int error);
+
 } // namespace pax::socketError

@@ -124,6 +124,30 @@ TEST_F(SocketLayerTest, BothKindsOfOutgoingEndpointReportAnExchangeAlike) {
     }
 }
 
+// The reply written inside the data event and the close after it are reported once that event is
+// over, in order, and the peer gets both.
+TEST_F(SocketLayerTest, AnAcceptedConnectionAnswersInsideItsDataEventAndReportsAfterIt) {
+    listenerClient->attachClients = false;
+    auto sender = std::make_shared<RecordingEndpointClient>();
+    auto outgoing = connectTo(sender);
+    ASSERT_TRUE(eventually([&] { return listenerClient->accepted.size() == 1; }));
+    auto receiver = std::make_shared<RecordingEndpointClient>();
+    receiver->onData = [&receiver](endpoint& e) {
+        e.dowrite("+\r\n.\r\n");
+        e.closeConnection();
+        EXPECT_TRUE(receiver->events.isEmpty()) << "nothing reported inside the calls";
+    };
+    listenerClient->accepted.front()->setClient(receiver);
+    ASSERT_TRUE(eventually([&] { return sender->events == QStringList{"connected"}; }));
+    outgoing->dowrite("ping\r\n.\r\n");
+
+    ASSERT_TRUE(eventually([&] { return receiver->ended() && sender->ended(); }));
+    EXPECT_EQ(receiver->events, (QStringList{"data", "sendComplete", "disconnected"}));
+    EXPECT_EQ(receiver->sent, 6);
+    EXPECT_EQ(sender->received, "+\r\n.\r\n");
+    EXPECT_EQ(sender->events.back(), "disconnected");
+}
+
 TEST_F(SocketLayerTest, LastBytesBeforeACloseAreOfferedBeforeTheClose) {
     listenerClient->attachClients = false;
     auto sender = std::make_shared<RecordingEndpointClient>();
