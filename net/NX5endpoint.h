@@ -15,7 +15,7 @@ namespace pax {
 class endpointClient;
 class TQnetContext;
 
-// The outgoing TCP endpoint on the toolkit's socket, for the addresses NX5outgoingEndpoint does
+// The outgoing TCP endpoint on the toolkit's socket, for the addresses NX5plainEndpoint does
 // not serve. Its socket's events become endpointClient calls. The close or error that ends a
 // connection is reported once, always from the event loop (never inside the call that caused it),
 // and after any bytes still unread were offered. A failure raised while handling an event ends

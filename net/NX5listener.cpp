@@ -2,7 +2,7 @@
 #include "net/busyReply.h"
 
 #include "core/stringUtilities.h"
-#include "net/NX5outgoingEndpoint.h"
+#include "net/NX5plainEndpoint.h"
 #include "net/TQnetContext.h"
 #include "net/TQstuff.h"
 #include "net/listenerClient.h"
@@ -355,10 +355,10 @@ bool NX5listener::mayStart(const Waiting& waiting) const {
 }
 
 void NX5listener::startConnection(const Waiting& granted, bool shortLane) {
-    auto endpoint = NX5outgoingEndpoint::adopt(granted.descriptor, granted.watch, granted.address,
-                                               m_client, m_context);
+    auto endpoint = NX5plainEndpoint::adopt(granted.descriptor, granted.watch, granted.address,
+                                            m_client, m_context);
     QPointer<NX5listener> self(this);
-    NX5outgoingEndpoint* raw = endpoint.get();
+    NX5plainEndpoint* raw = endpoint.get();
     endpoint->setEndedHandler([self, raw] {
         if (self) {
             self->endpointEnded(raw);
@@ -420,7 +420,7 @@ void NX5listener::forgetWaiting(int descriptor) {
     throttle();
 }
 
-void NX5listener::endpointEnded(NX5outgoingEndpoint* ended) {
+void NX5listener::endpointEnded(NX5plainEndpoint* ended) {
     const auto isEnded = [ended](const Held& held) { return held.endpoint.get() == ended; };
     for (const std::vector<Held>* slots : {&m_connected, &m_shortLane}) {
         if (const auto found = std::find_if(slots->begin(), slots->end(), isEnded);

@@ -16,14 +16,14 @@ class QSocketNotifier;
 
 namespace pax {
 
-class NX5outgoingEndpoint;
+class NX5plainEndpoint;
 class endpoint;
 class listenerClient;
 class TQnetContext;
 
 // The TCP listener on the node port, on a plain non-blocking socket. It listens from its
 // construction, on the context's bind address. Every accepted connection becomes a plain-socket
-// endpoint (NX5outgoingEndpoint::adopt) announced to the client (not to the
+// endpoint (NX5plainEndpoint::adopt) announced to the client (not to the
 // listener) once it gets one of maxConnected slots (one that has begun to send first); one peer
 // address holds at most maxPerAddress of them. A connection waits for its slot unread, in the
 // listener's queue (at most maxWaitingPerAddress of one address, the newest beyond are refused) or,
@@ -70,7 +70,7 @@ public:
 
 private:
     struct Held {
-        std::shared_ptr<NX5outgoingEndpoint> endpoint;
+        std::shared_ptr<NX5plainEndpoint> endpoint;
         QString address;
         qint64 since = 0; // m_age when it got its slot
     };
@@ -109,7 +109,7 @@ private:
     qsizetype connectedFrom(const QString& address) const;
     qsizetype waitingFrom(const QString& address) const;
     void forgetWaiting(int descriptor);
-    void endpointEnded(NX5outgoingEndpoint* ended);
+    void endpointEnded(NX5plainEndpoint* ended);
     void Event_Error(qint32 code);
 
     int m_listening = -1;                   // the listening socket's descriptor

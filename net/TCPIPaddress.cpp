@@ -1,7 +1,7 @@
 #include "net/TCPIPaddress.h"
 
 #include "net/NX5endpoint.h"
-#include "net/NX5outgoingEndpoint.h"
+#include "net/NX5plainEndpoint.h"
 
 namespace pax {
 
@@ -12,8 +12,8 @@ std::shared_ptr<endpoint> TCPIPaddress::makeEndpoint(std::shared_ptr<endpointCli
                                                      qint32 firstSize, qint32 secondSize) {
     Q_UNUSED(firstSize);
     Q_UNUSED(secondSize);
-    if (NX5outgoingEndpoint::serves(m_address, m_context)) {
-        m_e = NX5outgoingEndpoint::create(std::move(client), m_address, m_port, m_context);
+    if (NX5plainEndpoint::serves(m_address, m_context)) {
+        m_e = NX5plainEndpoint::create(std::move(client), m_address, m_port, m_context);
     } else {
         m_e = NX5endpoint::create(std::move(client), m_address, m_port, m_context);
     }

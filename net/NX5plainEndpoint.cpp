@@ -1,4 +1,4 @@
-#include "net/NX5outgoingEndpoint.h"
+#include "net/NX5plainEndpoint.h"
 
 #include "core/randomGetter.h"
 #include "core/stringUtilities.h"
@@ -41,16 +41,16 @@ sockaddr_in socketAddress(const QHostAddress& address, qint32 port) {
 
 } // namespace
 
-bool NX5outgoingEndpoint::serves(const QString& address, const TQnetContext& context) {
+bool NX5plainEndpoint::serves(const QString& address, const TQnetContext& context) {
     const QHostAddress peer(address);
     return peer.protocol() == QAbstractSocket::IPv4Protocol &&
            (isAny(context.bindAddress()) ||
             context.bindAddress().protocol() == QAbstractSocket::IPv4Protocol);
 }
 
-std::shared_ptr<NX5outgoingEndpoint> NX5outgoingEndpoint::make(const QString& address,
-                                                               TQnetContext& context) {
-    auto* endpoint = new NX5outgoingEndpoint(context);
+std::shared_ptr<NX5plainEndpoint> NX5plainEndpoint::make(const QString& address,
+                                                         TQnetContext& context) {
+    auto* endpoint = new NX5plainEndpoint(context);
     auto made = endpointEvents::deletedOutsideItsEvents(endpoint, endpoint->m_inSocketEvent);
     made->m_self = made;
     made->m_address = address;
@@ -59,9 +59,9 @@ std::shared_ptr<NX5outgoingEndpoint> NX5outgoingEndpoint::make(const QString& ad
     return made;
 }
 
-std::shared_ptr<NX5outgoingEndpoint>
-NX5outgoingEndpoint::create(std::shared_ptr<endpointClient> client, const QString& address,
-                            qint32 port, TQnetContext& context) {
+std::shared_ptr<NX5plainEndpoint> NX5plainEndpoint::create(std::shared_ptr<endpointClient> client,
+                                                           const QString& address, qint32 port,
+                                                           TQnetContext& context) {
     auto made = make(address, context);
     made->m_client = std::move(client);
     made->m_port = port;
@@ -69,9 +69,10 @@ NX5outgoingEndpoint::create(std::shared_ptr<endpointClient> client, const QStrin
     return made;
 }
 
-std::shared_ptr<NX5outgoingEndpoint>
-NX5outgoingEndpoint::adopt(int descriptor, QSocketNotifier* readable, const QString& peer,
-                           std::weak_ptr<listenerClient> listener, TQnetContext& context) {
+std::shared_ptr<NX5plainEndpoint> NX5plainEndpoint::adopt(int descriptor, QSocketNotifier* readable,
+                                                          const QString& peer,
+                                                          std::weak_ptr<listenerClient> listener,
+                                                          TQnetContext& context) {
     auto made = make(peer, context);
     made->m_listener = std::move(listener);
     made->m_fd = descriptor;
@@ -80,14 +81,14 @@ NX5outgoingEndpoint::adopt(int descriptor, QSocketNotifier* readable, const QStr
     return made;
 }
 
-NX5outgoingEndpoint::NX5outgoingEndpoint(TQnetContext& context)
+NX5plainEndpoint::NX5plainEndpoint(TQnetContext& context)
     : m_label(stringUtilities::doubleToString(context.myRandomGetter().getRandom(1000, 0))) {}
 
-NX5outgoingEndpoint::~NX5outgoingEndpoint() {
+NX5plainEndpoint::~NX5plainEndpoint() {
     closeSocket();
 }
 
-QByteArray NX5outgoingEndpoint::Read(qint64 count) {
+QByteArray NX5plainEndpoint::Read(qint64 count) {
     if (count <= 0) {
         return QByteArray();
     }
@@ -99,11 +100,11 @@ QByteArray NX5outgoingEndpoint::Read(qint64 count) {
     return part;
 }
 
-QByteArray NX5outgoingEndpoint::ReadAll() {
+QByteArray NX5plainEndpoint::ReadAll() {
     return Read(m_in.size());
 }
 
-void NX5outgoingEndpoint::dowrite(const QByteArray& data) {
+void NX5plainEndpoint::dowrite(const QByteArray& data) {
     if (m_ended || (m_state != State::connecting && m_state != State::connected)) {
         return;
     }
@@ -117,7 +118,7 @@ void NX5outgoingEndpoint::dowrite(const QByteArray& data) {
     }
 }
 
-void NX5outgoingEndpoint::sendNow() {
+void NX5plainEndpoint::sendNow() {
     const ssize_t written = ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL);
     // A failure shows again when the socket turns writable, and ends the connection there.
     if (written > 0) {
@@ -126,16 +127,15 @@ void NX5outgoingEndpoint::sendNow() {
     }
 }
 
-void NX5outgoingEndpoint::wantWritable() {
+void NX5plainEndpoint::wantWritable() {
     if (!m_writable) {
         m_writable = new QSocketNotifier(qintptr(m_fd), QSocketNotifier::Write, this);
-        connect(m_writable, &QSocketNotifier::activated, this,
-                &NX5outgoingEndpoint::socketWritable);
+        connect(m_writable, &QSocketNotifier::activated, this, &NX5plainEndpoint::socketWritable);
     }
     m_writable->setEnabled(true);
 }
 
-void NX5outgoingEndpoint::open() {
+void NX5plainEndpoint::open() {
     if (m_ended || m_state != State::idle) {
         return;
     }
@@ -148,7 +148,7 @@ void NX5outgoingEndpoint::open() {
 
 // The connection's outcome comes with the socket turning writable, from the event loop even
 // when it was made at once.
-qint32 NX5outgoingEndpoint::startConnecting() {
+qint32 NX5plainEndpoint::startConnecting() {
     if (m_port <= 0 || m_port > 0xffff) {
         return socketError::unreachable;
     }
@@ -170,24 +170,24 @@ qint32 NX5outgoingEndpoint::startConnecting() {
         return socketError::ofConnect(errno);
     }
     m_writable = new QSocketNotifier(qintptr(m_fd), QSocketNotifier::Write, this);
-    connect(m_writable, &QSocketNotifier::activated, this, &NX5outgoingEndpoint::socketWritable);
+    connect(m_writable, &QSocketNotifier::activated, this, &NX5plainEndpoint::socketWritable);
     return 0;
 }
 
-QString NX5outgoingEndpoint::getPrintableAddress() const {
+QString NX5plainEndpoint::getPrintableAddress() const {
     return getAddress();
 }
 
-qint64 NX5outgoingEndpoint::getSpaceInOutputBuffer() const {
+qint64 NX5plainEndpoint::getSpaceInOutputBuffer() const {
     return getMaxSendSize();
 }
 
-qint64 NX5outgoingEndpoint::getAvailableDataLength() const {
+qint64 NX5plainEndpoint::getAvailableDataLength() const {
     return m_in.size();
 }
 
 // What was queued goes out first; bytes not read yet are dropped with the close.
-void NX5outgoingEndpoint::closeConnection() {
+void NX5plainEndpoint::closeConnection() {
     if (m_state != State::connected || m_ended) {
         return;
     }
@@ -200,19 +200,19 @@ void NX5outgoingEndpoint::closeConnection() {
     scheduleEnd(socketError::closed);
 }
 
-void NX5outgoingEndpoint::setClient(std::shared_ptr<endpointClient> client) {
+void NX5plainEndpoint::setClient(std::shared_ptr<endpointClient> client) {
     m_client = std::move(client);
 }
 
-QString NX5outgoingEndpoint::getAddress() const {
+QString NX5plainEndpoint::getAddress() const {
     return m_state == State::connected ? m_peerText : m_address;
 }
 
-qint64 NX5outgoingEndpoint::getMaxSendSize() const {
+qint64 NX5plainEndpoint::getMaxSendSize() const {
     return NX5endpoint::maxSendSize;
 }
 
-void NX5outgoingEndpoint::abortConnection() {
+void NX5plainEndpoint::abortConnection() {
     const bool wasRunning = !m_ended;
     m_ended = true;
     closeSocket();
@@ -221,7 +221,7 @@ void NX5outgoingEndpoint::abortConnection() {
     }
 }
 
-void NX5outgoingEndpoint::announce() {
+void NX5plainEndpoint::announce() {
     guarded("NX5endpoint:Connected", [this] {
         TQNlog(6, m_label + QStringLiteral(" NX5endpoint:connected"),
                QStringLiteral("connection requested from: ") + m_peerText);
@@ -233,17 +233,17 @@ void NX5outgoingEndpoint::announce() {
     // being readable: no event of its own is needed.
 }
 
-void NX5outgoingEndpoint::setEndedHandler(std::function<void()> handler) {
+void NX5plainEndpoint::setEndedHandler(std::function<void()> handler) {
     m_endedHandler = std::move(handler);
 }
 
-void NX5outgoingEndpoint::markEnded() {
+void NX5plainEndpoint::markEnded() {
     if (m_endedHandler) {
         std::exchange(m_endedHandler, nullptr)();
     }
 }
 
-void NX5outgoingEndpoint::socketWritable() {
+void NX5plainEndpoint::socketWritable() {
     const endpointEvents::EventScope inEvent(m_inSocketEvent);
     if (m_ended) {
         return;
@@ -256,7 +256,7 @@ void NX5outgoingEndpoint::socketWritable() {
     }
 }
 
-void NX5outgoingEndpoint::connectionMade() {
+void NX5plainEndpoint::connectionMade() {
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
@@ -280,7 +280,7 @@ void NX5outgoingEndpoint::connectionMade() {
     });
 }
 
-void NX5outgoingEndpoint::watchReading(QSocketNotifier* readable) {
+void NX5plainEndpoint::watchReading(QSocketNotifier* readable) {
     if (readable) {
         readable->disconnect();
         readable->setParent(this);
@@ -288,13 +288,13 @@ void NX5outgoingEndpoint::watchReading(QSocketNotifier* readable) {
     } else {
         m_readable = new QSocketNotifier(qintptr(m_fd), QSocketNotifier::Read, this);
     }
-    connect(m_readable, &QSocketNotifier::activated, this, &NX5outgoingEndpoint::socketReadable);
+    connect(m_readable, &QSocketNotifier::activated, this, &NX5plainEndpoint::socketReadable);
     m_readable->setEnabled(true);
 }
 
 // Writes what the socket takes; the rest waits for the socket to be writable again. The
 // notifier stays on while the client queues more in answer to the progress.
-void NX5outgoingEndpoint::flush() {
+void NX5plainEndpoint::flush() {
     if (!m_out.isEmpty()) {
         const ssize_t written = ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL);
         if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -322,7 +322,7 @@ void NX5outgoingEndpoint::flush() {
     m_writable->setEnabled(!m_out.isEmpty() || unreported);
 }
 
-void NX5outgoingEndpoint::reportSent() {
+void NX5plainEndpoint::reportSent() {
     const qint64 written = std::exchange(m_sentUnreported, 0);
     if (written <= 0) {
         return;
@@ -341,7 +341,7 @@ void NX5outgoingEndpoint::reportSent() {
     }
 }
 
-void NX5outgoingEndpoint::socketReadable() {
+void NX5plainEndpoint::socketReadable() {
     const endpointEvents::EventScope inEvent(m_inSocketEvent);
     if (m_ended || m_state != State::connected) {
         return;
@@ -379,7 +379,7 @@ void NX5outgoingEndpoint::socketReadable() {
 
 // What the client wrote in answer went to the system at once: its progress is reported now, and
 // a close asked for after it is made now, unless the socket did not take it all.
-void NX5outgoingEndpoint::afterReadEvent() {
+void NX5plainEndpoint::afterReadEvent() {
     if (m_ended || (m_sentUnreported == 0 && m_out.isEmpty())) {
         return;
     }
@@ -398,7 +398,7 @@ void NX5outgoingEndpoint::afterReadEvent() {
     }
 }
 
-void NX5outgoingEndpoint::readArrived() {
+void NX5plainEndpoint::readArrived() {
     if (m_ended) {
         return;
     }
@@ -413,7 +413,7 @@ void NX5outgoingEndpoint::readArrived() {
 }
 
 // The notifiers stop before the descriptor closes; they go with the endpoint.
-void NX5outgoingEndpoint::closeSocket() {
+void NX5plainEndpoint::closeSocket() {
     if (m_state == State::connected || m_state == State::connecting) {
         m_state = State::closed;
     }
@@ -428,7 +428,7 @@ void NX5outgoingEndpoint::closeSocket() {
     }
 }
 
-void NX5outgoingEndpoint::scheduleEnd(qint32 code) {
+void NX5plainEndpoint::scheduleEnd(qint32 code) {
     if (m_ended || m_endScheduled) {
         return;
     }
@@ -437,22 +437,22 @@ void NX5outgoingEndpoint::scheduleEnd(qint32 code) {
         this, [this, code] { end(code); }, Qt::QueuedConnection);
 }
 
-void NX5outgoingEndpoint::end(qint32 code) {
+void NX5plainEndpoint::end(qint32 code) {
     if (m_ended) {
         return;
     }
     m_ended = true;
     // Its last owner may let go inside: the endpoint then goes when this call is over.
-    const std::shared_ptr<NX5outgoingEndpoint> keep = m_self.lock();
+    const std::shared_ptr<NX5plainEndpoint> keep = m_self.lock();
     guarded("NX5endpoint:error",
             [this, code] { endpointEvents::reportEnd(*this, m_client, code, !m_in.isEmpty()); });
     markEnded();
 }
 
 template <class Action>
-void NX5outgoingEndpoint::guarded(const char* location, Action&& action) {
+void NX5plainEndpoint::guarded(const char* location, Action&& action) {
     // Keeps the endpoint alive even when its last owner lets go inside the handler.
-    const std::shared_ptr<NX5outgoingEndpoint> keep = m_self.lock();
+    const std::shared_ptr<NX5plainEndpoint> keep = m_self.lock();
     endpointEvents::guarded(action, [this, location](const std::exception& e) {
         // A failure while handling a peer's connection ends that connection, never the program.
         const QString where = m_label + u' ' + QLatin1String(location);

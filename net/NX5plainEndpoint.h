@@ -27,22 +27,22 @@ class TQnetContext;
 // reaches a peer that closed its sending side; its progress is reported from the event loop. Once
 // its last owner lets go it is deleted at once, or on the event loop when that happens inside one
 // of its socket's events.
-class NX5outgoingEndpoint : public QObject, public endpoint {
+class NX5plainEndpoint : public QObject, public endpoint {
 public:
     // Whether an endpoint of this kind serves the address from the context's bind address.
     static bool serves(const QString& address, const TQnetContext& context);
     // An endpoint for the address and port; it connects on open().
-    static std::shared_ptr<NX5outgoingEndpoint> create(std::shared_ptr<endpointClient> client,
-                                                       const QString& address, qint32 port,
-                                                       TQnetContext& context);
+    static std::shared_ptr<NX5plainEndpoint> create(std::shared_ptr<endpointClient> client,
+                                                    const QString& address, qint32 port,
+                                                    TQnetContext& context);
     // The endpoint of a connection a listener accepted: it takes over the connected descriptor
     // and, when given, the notifier that watched it for reading. announce() tells the listener's
     // client of it.
-    static std::shared_ptr<NX5outgoingEndpoint> adopt(int descriptor, QSocketNotifier* readable,
-                                                      const QString& peer,
-                                                      std::weak_ptr<listenerClient> listener,
-                                                      TQnetContext& context);
-    ~NX5outgoingEndpoint() override;
+    static std::shared_ptr<NX5plainEndpoint> adopt(int descriptor, QSocketNotifier* readable,
+                                                   const QString& peer,
+                                                   std::weak_ptr<listenerClient> listener,
+                                                   TQnetContext& context);
+    ~NX5plainEndpoint() override;
 
     QByteArray Read(qint64 count) override;
     QByteArray ReadAll() override;
@@ -66,8 +66,8 @@ public:
 private:
     enum class State { idle, connecting, connected, closed };
 
-    NX5outgoingEndpoint(TQnetContext& context);
-    static std::shared_ptr<NX5outgoingEndpoint> make(const QString& address, TQnetContext& context);
+    NX5plainEndpoint(TQnetContext& context);
+    static std::shared_ptr<NX5plainEndpoint> make(const QString& address, TQnetContext& context);
     qint32 startConnecting();
     void socketWritable();
     void socketReadable();
@@ -86,7 +86,7 @@ private:
     template <class Action>
     void guarded(const char* location, Action&& action);
 
-    std::weak_ptr<NX5outgoingEndpoint> m_self;
+    std::weak_ptr<NX5plainEndpoint> m_self;
     std::shared_ptr<endpointClient> m_client;
     QString m_label;
     QString m_address; // as given
