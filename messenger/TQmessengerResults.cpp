@@ -242,7 +242,9 @@ void TQmessenger::startRetries() {
 
 void TQmessenger::noteListedAvailable(const QString& name) {
     const TQdestinationList* directory = m_node.destinationList();
-    const auto entry = directory ? directory->destination(name) : nullptr;
+    // Read only: a record handed out for change is compared with the file at the next save, and
+    // every entry of every list received passes here.
+    const auto entry = directory ? directory->find(name) : nullptr;
     // Only a user this node has reached itself has an address of its own to ping: one known
     // through a server stays with the server.
     if (!entry || entry->isAvailable() || textEquals(name, m_node.myname()) ||

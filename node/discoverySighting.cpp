@@ -6,7 +6,7 @@ namespace pax::discoverySighting {
 
 bool isHeldElsewhere(const TQdestinationList& directory, const QString& name,
                      const QString& address, bool onlyAvailable) {
-    const auto held = directory.destination(name);
+    const auto held = directory.find(name);
     if (!held || (onlyAvailable && !held->isAvailable())) {
         return false;
     }
