@@ -63,10 +63,6 @@ socklen_t socketAddress(const QHostAddress& address, quint16 port, sockaddr_stor
     return sizeof in6;
 }
 
-bool isOutOfResources(int error) {
-    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
-}
-
 QString firstMachineAddress() {
     for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
         if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
@@ -216,7 +212,7 @@ bool NX5listener::acceptFailed(int error) {
     if (error == EAGAIN || error == EWOULDBLOCK) {
         return false;
     }
-    if (isOutOfResources(error)) {
+    if (socketError::ofCreation(error) == socketError::outOfResources) {
         TQNlog(3, QStringLiteral("NX5listener"),
                QStringLiteral("out of file descriptors, a connection waits to be accepted"));
         m_acceptRetry.start(kAcceptRetryMilliseconds);
