@@ -12,8 +12,10 @@
 // - `startup_cpu_s`, `startup_mb`: processor time of all programs and bytes on loopback in the
 //   first 60 s;
 // - `idle_cpu_pct`, `idle_kb_min`: the same over the idle span afterwards, per minute (100 % = one
-//   core). The span is 5 minutes, so that it holds name-list pushes as a group's steady state
-//   does (each program pushes every 2 to 15 minutes); PAXTELL_BENCH_IDLE_MINUTES=n changes it.
+//   core), without the driver's own check each minute (`idle_check_cpu_pct`, reading every
+//   program's directory). The span is 5 minutes, so that it holds name-list pushes as a group's
+//   steady state does (each program pushes every 2 to 15 minutes); PAXTELL_BENCH_IDLE_MINUTES=n
+//   changes it.
 // Baseline in the same run: `raw_round_ms`, one message sealed and answered with bare sockets and
 // libsodium, once for each other program, one after the other.
 
@@ -179,12 +181,16 @@ void BM_Workgroup(benchmark::State& state) {
         const qint64 idleBytes = testing::WorkgroupOnLoopback::loopbackBytes();
         const int idleMinutes = idleSpanMinutes();
         qsizetype missingLater = 0;
+        double checking = 0; // the driver's reading of every directory, no program's work
         for (int minute = 0; minute < idleMinutes; ++minute) {
             runFor(60000);
+            const double before = ownCpuSeconds();
             missingLater = std::max(missingLater, missing());
+            checking += ownCpuSeconds() - before;
         }
         state.counters["idle_cpu_pct"] =
-            (group.cpuSeconds() + ownCpuSeconds() - idleCpu) / 0.6 / idleMinutes;
+            (group.cpuSeconds() + ownCpuSeconds() - idleCpu - checking) / 0.6 / idleMinutes;
+        state.counters["idle_check_cpu_pct"] = checking / 0.6 / idleMinutes;
         state.counters["idle_kb_min"] =
             double(testing::WorkgroupOnLoopback::loopbackBytes() - idleBytes) / 1000 / idleMinutes;
         state.counters["idle_minutes"] = idleMinutes;

@@ -118,6 +118,10 @@ public:
     virtual void handleControlMailNameListSettings(TQmessage& message, aHash& nameList);
     // Tells the recipients to empty their directories.
     virtual void sendNullNameListToReplace(const QStringList& recipients, const QString& requestID);
+    // How many merging lists received since the last call held all this node knows (none of
+    // its users missing or listed behind it): lists that make a push of its own redundant. The
+    // count starts again from 0.
+    qint32 takeListsLikeOurs();
     // The directory as the set of a name list, serialized and escaped as it travels, fitting the
     // line a peer's receive connection takes (nameListLineLimit): all of it when it fits;
     // otherwise, logged at level 3, the entries that fit for a merging list, and nil for a
@@ -224,6 +228,11 @@ protected:
                                                              const TQdestination& incoming,
                                                              const QString& sender,
                                                              bool senderIsServer, bool& changed);
+    // Whether a list's entry lags behind this node's record of the user (own: the local user),
+    // so that a list of ours would tell its sender more: here, the list has him off-line where
+    // this node saw him on-line more than 30 s after the sender did.
+    virtual bool listedEntryIsBehind(const TQdestination& mine, const TQdestination& listed,
+                                     bool own) const;
     // changedUser, when not empty: the change touched that one user's roster data only, so the
     // observers hear of him alone rather than refreshing the whole table.
     virtual void handleControlMailNameListSettingsCleanup(bool changed, const QString& sender,
@@ -254,6 +263,8 @@ protected:
 
 private:
     struct NameListTally;
+    bool holdsAllWeKnow(const TQdestinationList& directory, const aHash& nameList) const;
+    qint32 m_listsLikeOurs = 0;
     void replaceDirectory(TQdestinationList& directory, const aHash& nameList,
                           NameListTally& tally);
     bool mergeNameList(TQdestinationList& directory, const aHash& nameList, const QString& sender,

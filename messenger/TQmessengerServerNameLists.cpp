@@ -11,6 +11,7 @@
 #include "node/TQnode.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pax {
 
@@ -100,10 +101,40 @@ void TQmessengerServer::handleControlMailNameListSettings(TQmessage& message, aH
             replaceDirectory(*directory, nameList, tally);
         } else {
             changed = mergeNameList(*directory, nameList, sender, senderIsServer, tally);
+            if (holdsAllWeKnow(*directory, nameList)) {
+                ++m_listsLikeOurs;
+            }
         }
         tally.log(sender);
         handleControlMailNameListSettingsCleanup(changed, sender, senderIsServer, replacing);
     });
+}
+
+// Read after the merge: what the list brought counts as known to its sender.
+bool TQmessengerServer::holdsAllWeKnow(const TQdestinationList& directory,
+                                       const aHash& nameList) const {
+    if (nameList.len() < directory.len()) {
+        return false;
+    }
+    const QString own = m_node.myname();
+    bool holds = true;
+    directory.forEachUser([&](const TQdestination& mine) {
+        if (holds) {
+            const auto listed = nameList.get(mine.name).objectAs<TQdestination>();
+            holds = listed && !listedEntryIsBehind(mine, *listed, textEquals(mine.name, own));
+        }
+    });
+    return holds;
+}
+
+bool TQmessengerServer::listedEntryIsBehind(const TQdestination& mine, const TQdestination& listed,
+                                            bool own) const {
+    return !own && mine.TCPIPdest().available() && !listed.TCPIPdest().available() &&
+           listed.lastTimeSeenByMe + kFresherBy < mine.lastTimeSeenByMe;
+}
+
+qint32 TQmessengerServer::takeListsLikeOurs() {
+    return std::exchange(m_listsLikeOurs, 0);
 }
 
 // The own entry stays as it was: a list cannot take the local user's status or flags away, and

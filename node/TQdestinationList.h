@@ -154,6 +154,12 @@ public:
     // from the text that call made, so a call costs what the text costs and one serialization per
     // changed user; one with nothing changed gives the same text again.
     QString encodedNameList(qint64 lineLimit, qsizetype& leftOut);
+    // Calls fn on every user's record in directory order, read only: nothing is handed out for
+    // change, so the walk costs the next save and name list nothing.
+    template <class Fn>
+    void forEachUser(Fn&& fn) const {
+        forEachDestination([&fn](const TQdestination& d) { fn(d); });
+    }
 
     // --- data changes --------------------------------------------------------------------------
     // Sets key (and "+d" when date is not empty), tells the observers of that user's change and

@@ -117,6 +117,9 @@ protected:
     // A listed user whose roster data is no text a peer may send (a NUL, too long, a date that is
     // not digits) is left out; a date too far ahead is brought back to a moment from now.
     QString listedEntryRefusal(TQdestination& incoming) override;
+    // Also behind: a list with an older status of the user than this node holds.
+    bool listedEntryIsBehind(const TQdestination& mine, const TQdestination& listed,
+                             bool own) const override;
 
 private:
     // The name a user renamed here goes by now; name itself when he was not renamed.

@@ -88,6 +88,12 @@ QString PXTmessenger::listedEntryRefusal(TQdestination& incoming) {
     return QString();
 }
 
+bool PXTmessenger::listedEntryIsBehind(const TQdestination& mine, const TQdestination& listed,
+                                       bool own) const {
+    return TQmessengerServer::listedEntryIsBehind(mine, listed, own) ||
+           isLaterRosterDate(mine.getData(rosterKeys::date), listed.getData(rosterKeys::date));
+}
+
 QString PXTmessenger::handleControlMail(TQmessage& message, const QString& kind) {
     return reportFailures(QStringLiteral("PXTmessenger:handleControlMail"), QString(), [&] {
         doIcon = false;

@@ -31,7 +31,11 @@ void nameListPushTimer::Event_Action() {
         }
         const Clock& clock = myMessenger.clock();
         if (double(pushInterval) < double(clock.ticks()) - lastPushTicks) {
-            myMessenger.pushNameList();
+            // Enough others told everybody all we know since our last turn: in a large group the
+            // pushes would otherwise grow with the square of its size and every list with it.
+            if (myMessenger.takeListsLikeOurs() < listsLikeOursEnough) {
+                myMessenger.pushNameList();
+            }
             lastPushTicks = double(clock.ticks());
         }
         pushInterval = drawPushInterval();

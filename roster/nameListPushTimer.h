@@ -13,14 +13,20 @@ class PXTmessenger;
 // tick), so the pushes of programs started together spread over that period. The first tick comes
 // at a random moment within the first minute, so such programs do not look in the same second. Made
 // and owned by the messenger, which must outlive it.
+// A push that is due is left out, and the interval counted again, when since the last turn the
+// messenger received listsLikeOursEnough lists that held all it knows: the group then pushes a
+// few lists per interval whatever its size, while a program that knows more than the lists it
+// hears keeps pushing, and a group of up to listsLikeOursEnough programs pushes as if alone.
 class nameListPushTimer : public Timer {
 public:
     static constexpr int periodMilliseconds = 60000;
+    static constexpr qint32 listsLikeOursEnough = 3;
 
     explicit nameListPushTimer(PXTmessenger& messenger);
 
     qint32 pushInterval = 0;       // ticks
-    double lastPushTicks = 0;      // the tick count read after the last push, or at the start
+    double lastPushTicks = 0;      // the tick count read after the last push or one left out,
+                                   // or at the start
     int firstTickMilliseconds = 0; // when the first tick comes, 1 to 60000 ms after the start
 
 protected:

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/CRLFstuff.h"
+#include "core/aHash.h"
+#include "core/hashStuff.h"
 #include "messenger/TQenvelopeDelivery.h"
 #include "messenger/TQexpirationQueue.h"
 #include "messenger/TQmessenger.h"
@@ -11,6 +14,8 @@
 #include "tests/messenger/RecordingMessengerClient.h"
 #include "tests/node/NodeFixture.h"
 
+#include <vector>
+
 namespace pax::testing {
 
 // The local user Oli's node with a messenger on a data folder, a recording client, and Ben and
@@ -19,6 +24,7 @@ namespace pax::testing {
 class MessengerFixture : public NodeFixture {
 private:
     int m_addedHosts = 0;
+    int m_mails = 0;
 
 protected:
     MessengerFixture() {
@@ -92,6 +98,32 @@ protected:
                         folderAfterSend);
     }
     qint64 now() const { return context.fakeClock.utcSeconds(); }
+    // Control mail of kind that Ben's node passes on from from, written by orig unless empty.
+    std::shared_ptr<TQmessage> controlMail(const QString& kind, const QString& from,
+                                           const QString& orig) {
+        auto mail = fromBen(QStringLiteral("msg"));
+        mail->set(QStringLiteral("id"), QStringLiteral("r%1").arg(++m_mails));
+        mail->set(QStringLiteral("from"), from);
+        mail->set(QStringLiteral("VKtype"), QStringLiteral("ctrl"));
+        mail->set(QStringLiteral("VKctrlType"), kind);
+        if (!orig.isEmpty()) {
+            mail->set(QStringLiteral("orig"), orig);
+        }
+        return mail;
+    }
+    // A merging name list written by author.
+    std::shared_ptr<TQmessage> nameList(const QString& author,
+                                        const std::vector<std::shared_ptr<TQdestination>>& users) {
+        aHash list;
+        for (const auto& user : users) {
+            list.set(user->name, Variant(user));
+        }
+        auto mail = controlMail(QStringLiteral("settings"), author, author);
+        mail->set(QStringLiteral("VKnameList"),
+                  CRLFstuff::CRLFencoder(hashStuff::serializeHash(list)));
+        mail->set(QStringLiteral("VKnameList+"), Variant(true));
+        return mail;
+    }
 
     RecordingMessengerClient client;
     std::shared_ptr<TQmessenger> messenger;

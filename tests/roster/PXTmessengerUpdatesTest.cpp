@@ -1,6 +1,4 @@
-#include "core/CRLFstuff.h"
 #include "core/aHash.h"
-#include "core/hashStuff.h"
 #include "net/TQmessage.h"
 #include "node/TQdestination.h"
 #include "node/TQdestinationList.h"
@@ -107,18 +105,6 @@ protected:
             QStringLiteral("notifyStatusChange") + name,
             Variant(std::make_shared<notifyParams>(false, icon, false, true, sound, volume)));
     }
-    std::shared_ptr<TQmessage> controlMail(const QString& kind, const QString& from,
-                                           const QString& orig) {
-        auto mail = fromBen(QStringLiteral("msg"));
-        mail->set(QStringLiteral("id"), QStringLiteral("r%1").arg(++m_mails));
-        mail->set(QStringLiteral("from"), from);
-        mail->set(QStringLiteral("VKtype"), QStringLiteral("ctrl"));
-        mail->set(QStringLiteral("VKctrlType"), kind);
-        if (!orig.isEmpty()) {
-            mail->set(QStringLiteral("orig"), orig);
-        }
-        return mail;
-    }
     // A "settingsByName" for user; a full update when choices is given.
     std::shared_ptr<TQmessage> update(const QString& user, const QString& from, const QString& orig,
                                       const QString& date, const QString& status,
@@ -134,19 +120,6 @@ protected:
             mail->set(QStringLiteral("PXTDoNotProxyList"), rules->value(1));
             mail->set(QStringLiteral("PXTnewUsersNoProxy"), rules->value(2));
         }
-        return mail;
-    }
-    // A merging name list written by author.
-    std::shared_ptr<TQmessage> nameList(const QString& author,
-                                        const std::vector<std::shared_ptr<TQdestination>>& users) {
-        aHash list;
-        for (const auto& user : users) {
-            list.set(user->name, Variant(user));
-        }
-        auto mail = controlMail(QStringLiteral("settings"), author, author);
-        mail->set(QStringLiteral("VKnameList"),
-                  CRLFstuff::CRLFencoder(hashStuff::serializeHash(list)));
-        mail->set(QStringLiteral("VKnameList+"), Variant(true));
         return mail;
     }
     // One user as another node's list holds him, seen by that node secondsAfterNow later.
@@ -187,7 +160,6 @@ protected:
     testing::RecordingStatusClient observer{events};
 
 private:
-    int m_mails = 0;
     int m_writesBefore = 0;
 };
 
@@ -644,6 +616,51 @@ TEST_F(RosterUpdatesTest, ANewListedUserGetsRosterDataOnlyFromAServersList) {
         EXPECT_FALSE(entry(QString::fromLatin1(name))->data()->hasKey(rosterKeys::hidden));
     }
     EXPECT_EQ(roster->requeues, 1) << "only a server's list requeues";
+}
+
+TEST_F(RosterUpdatesTest, AListCountsAsOneLikeOursOnlyWhenItHoldsAllThisNodeKnowsAfterTheMerge) {
+    see(QStringLiteral("Ben"), QStringLiteral("127.0.0.2"));
+    using Users = std::vector<std::shared_ptr<TQdestination>>;
+    const auto at = [](Users& users, const char* name) -> TQdestination& {
+        return **std::find_if(users.begin(), users.end(),
+                              [&](const auto& user) { return user->name == QLatin1String(name); });
+    };
+    const struct {
+        const char* what;
+        std::function<void(Users&)> edit;
+        bool likeOurs;
+    } cases[] = {
+        {"everybody as held here", [](Users&) {}, true},
+        {"a user left out", [](Users& users) { users.pop_back(); }, false},
+        {"an older status", [&](Users& u) { at(u, "Ben").setData(rosterKeys::date, "16"); }, false},
+        {"the local user's older status",
+         [&](Users& u) { at(u, "Oli").setData(rosterKeys::date, "16"); }, false},
+        {"a later status, taken on the way",
+         [&](Users& u) { at(u, "Ben").setData(rosterKeys::date, "1700000001"); }, true},
+        {"off-line, seen on-line here a minute after the sender did",
+         [&](Users& u) {
+             at(u, "Ben").TCPIPdest().setAvailable(false);
+             at(u, "Ben").lastTimeSeenByMe -= 60;
+         },
+         false},
+        {"off-line, seen so a minute after this node did: taken on the way",
+         [&](Users& u) {
+             at(u, "Ben").TCPIPdest().setAvailable(false);
+             at(u, "Ben").lastTimeSeenByMe += 60;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Users users;
+        for (const char* name : {"Oli", "Ben", "Cal", "Sam"}) {
+            users.push_back(std::make_shared<TQdestination>(*entry(QString::fromLatin1(name))));
+        }
+        c.edit(users);
+        receive(*nameList(QStringLiteral("Cal"), users));
+        EXPECT_EQ(roster->takeListsLikeOurs(), c.likeOurs ? 1 : 0);
+        EXPECT_EQ(roster->takeListsLikeOurs(), 0) << "counted again from nought";
+    }
 }
 
 } // namespace

@@ -94,5 +94,36 @@ TEST_F(PushTimerTest, TheFirstPushWaitsForAnIntervalAfterTheStartHoweverLongTheM
     EXPECT_EQ(roster->pushes, 1) << "the first tick over 15 minutes after the start pushes";
 }
 
+TEST_F(PushTimerTest, ADuePushIsLeftOutOnceEnoughListsHeardSinceTheLastTurnHeldAllWeKnow) {
+    const auto hearOurListFromBen = [&] {
+        std::vector<std::shared_ptr<TQdestination>> users;
+        for (const char* name : {"Oli", "Ben", "Cal"}) {
+            users.push_back(std::make_shared<TQdestination>(*entry(QString::fromLatin1(name))));
+        }
+        testing::acceptedResult(roster->TQreceiverClientReceiveMessage(
+            *nameList(QStringLiteral("Ben"), users), QStringLiteral("msg"), false, false));
+    };
+    const auto tickOnceDue = [&] {
+        setTicks(qint64(timer().lastPushTicks) + timer().pushInterval + 1);
+        pushDriver().fire();
+    };
+    pushDriver(); // the first tick, with nothing due
+    for (int heard = 1; heard < nameListPushTimer::listsLikeOursEnough; ++heard) {
+        hearOurListFromBen();
+    }
+    tickOnceDue();
+    EXPECT_EQ(roster->pushes, 1) << "one list fewer than enough";
+
+    for (int heard = 1; heard <= nameListPushTimer::listsLikeOursEnough; ++heard) {
+        hearOurListFromBen();
+    }
+    tickOnceDue();
+    EXPECT_EQ(roster->pushes, 1);
+    EXPECT_EQ(timer().lastPushTicks, double(ticks())) << "the next interval counts from now";
+
+    tickOnceDue();
+    EXPECT_EQ(roster->pushes, 2) << "the lists heard before the last turn count no more";
+}
+
 } // namespace
 } // namespace pax
