@@ -127,6 +127,16 @@ void TQsendConn::abort() {
     TQconn::abort();
 }
 
+bool TQsendConn::withdraw() {
+    if (!isQueued() || m_hasSlot) {
+        return false;
+    }
+    m_done = true;
+    m_senderClient.reset();
+    TQconn::abort();
+    return true;
+}
+
 void TQsendConn::endpointConnected(endpoint& source) {
     guarded(m_label + QStringLiteral(" TQsendConn:endpointConnected"), [this, &source] {
         if (!node()) {

@@ -46,6 +46,9 @@ public:
 
     // Reported as "sending was aborted"; the destination stays available.
     void abort() override;
+    // A send still waiting for its slot leaves the queue without a report, as its sender has
+    // given the recipient to another message; answers whether it did (not once it has its slot).
+    bool withdraw();
 
     void endpointDataAvailable(endpoint& source) override;
     void endpointSendComplete(endpoint& source) override;

@@ -99,6 +99,9 @@ public:
     // The first queued connection, in queue order, that carries the message id; null when none.
     std::shared_ptr<TQsendConn> isMessageInSendQueue(const QString& msgID) const;
     void abortMessageSend(const QString& msgID);
+    // The sends of msgID that still wait for a slot leave the queue unreported; answers their
+    // recipients.
+    QStringList withdrawWaitingSends(const QString& msgID);
     // Sockets process their events on the event loop; nothing to do.
     void pollSendQueue() {}
 

@@ -223,6 +223,16 @@ std::shared_ptr<TQsendConn> TQnode::isMessageInSendQueue(const QString& msgID) c
     return nullptr;
 }
 
+QStringList TQnode::withdrawWaitingSends(const QString& msgID) {
+    QStringList recipients;
+    for (const auto& send : queuedSends()) {
+        if (textEquals(send->msgID(), msgID) && send->withdraw()) {
+            recipients.append(send->destName());
+        }
+    }
+    return recipients;
+}
+
 void TQnode::abortMessageSend(const QString& msgID) {
     reportFailures(QStringLiteral("TQnode:abortMessageSend"), [&] {
         if (const auto send = isMessageInSendQueue(msgID)) {

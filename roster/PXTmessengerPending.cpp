@@ -4,6 +4,7 @@
 #include "messenger/TQenvelopeDelivery.h"
 #include "messenger/VKfHash.h"
 #include "net/TQmessage.h"
+#include "node/TQnode.h"
 #include "storage/storedHash.h"
 
 namespace pax {
@@ -17,10 +18,11 @@ QString pendingKey(const QString& name, bool full) {
 } // namespace
 
 // A roster update replaces the update about the same user that still waits for a recipient,
-// whether the recipient is available now or not: the newer data is what counts, and a recipient
-// that comes back gets one update, not every one made while he was away. A recipient to whom the
-// same data is already on its way, or waiting, is not sent it again. A full update also replaces
-// the short ones about the local user, as it carries the same fields.
+// whether the recipient is available now or not, or whose send to him waits for a slot: the newer
+// data is what counts, and a recipient that comes back gets one update, not every one made while he
+// was away. A recipient to whom the same data is already on its way, or waiting, is not sent it
+// again. A full update also replaces the short ones about the local user, as it carries the same
+// fields.
 QStringList PXTmessenger::replaceWaitingUpdates(const QString& name, bool full,
                                                 const Dictionary& fields,
                                                 const QStringList& recipients) {
@@ -51,7 +53,13 @@ QStringList PXTmessenger::replaceWaitingUpdates(const QString& name, bool full,
             });
             continue;
         }
-        const QStringList waiting = record->getUndeliveredList().toTextList();
+        // Also the recipients whose sends still wait for a slot: what they would carry is stale.
+        QStringList waiting = record->getUndeliveredList().toTextList();
+        for (const QString& recipient : m_node.withdrawWaitingSends(messageID)) {
+            if (!waiting.contains(recipient, Qt::CaseInsensitive)) {
+                waiting.append(recipient);
+            }
+        }
         for (const QString& recipient : waiting) {
             record->clearState(recipient);
             if (!remaining.contains(recipient, Qt::CaseInsensitive)) {

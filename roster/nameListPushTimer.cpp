@@ -31,8 +31,7 @@ void nameListPushTimer::Event_Action() {
         }
         const Clock& clock = myMessenger.clock();
         if (double(pushInterval) < double(clock.ticks()) - lastPushTicks) {
-            // Enough others told everybody all we know since our last turn: in a large group the
-            // pushes would otherwise grow with the square of its size and every list with it.
+            // Enough others told everybody all we know since our last turn.
             if (myMessenger.takeListsLikeOurs() < listsLikeOursEnough) {
                 myMessenger.pushNameList();
             }

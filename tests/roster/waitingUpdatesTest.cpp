@@ -1,7 +1,10 @@
+#include "net/TQsendSlots.h"
 #include "net/busyReply.h"
 #include "roster/rosterData.h"
 #include "tests/net/SocketFakes.h"
 #include "tests/roster/RosterFixture.h"
+
+#include <QTcpServer>
 
 namespace pax {
 namespace {
@@ -58,6 +61,32 @@ TEST_F(WaitingUpdatesTest, ANewerUpdateReplacesTheWaitingOneAndTheSameOneIsNotQu
     // Once the first reached Cal nobody waits for it any more: it is gone.
     messenger->TQsenderClientFinished(nullptr, first, QStringLiteral("Cal"), QString());
     EXPECT_EQ(messenger->messageStore().getM(first), nullptr);
+}
+
+TEST_F(WaitingUpdatesTest, ASendStillWaitingForItsSlotIsReplacedWithoutAReport) {
+    // Ben's and Cal's nodes take the connections and never answer: a send keeps its slot.
+    QTcpServer ben, cal;
+    ASSERT_TRUE(ben.listen(QHostAddress(QStringLiteral("127.0.0.2")), 23142));
+    ASSERT_TRUE(cal.listen(QHostAddress(QStringLiteral("127.0.0.3")), 23142));
+    TQsendLimits oneAtATime;
+    oneAtATime.maxPerAddress = 1;
+    node->sendSlots().setLimits(oneAtATime);
+    const QString first = update(QStringLiteral("Out"));
+    const QString second = update(QStringLiteral("In"));
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_EQ(record(first)->stateOf("Cal"), State::inProgress) << "it has Cal's slot";
+    EXPECT_EQ(record(second)->stateOf("Cal"), State::inProgress) << "waiting for that slot";
+
+    const QString third = update(QStringLiteral("Lunch"));
+    ASSERT_FALSE(third.isEmpty());
+    EXPECT_EQ(record(second), nullptr) << "nobody left to wait for";
+    EXPECT_EQ(messenger->messageStore().getM(second), nullptr);
+    EXPECT_EQ(record(third)->stateOf("Cal"), State::inProgress);
+    EXPECT_EQ(record(first)->stateOf("Cal"), State::inProgress) << "on its way: kept";
+    EXPECT_EQ(queued().filter(QStringLiteral(">Cal")),
+              QStringList({first + ">Cal", third + ">Cal"}));
+    EXPECT_FALSE(net.text().contains(QStringLiteral("Delivery to Cal failed")));
+    EXPECT_TRUE(directory().isAvailable(QStringLiteral("Cal")));
 }
 
 } // namespace
