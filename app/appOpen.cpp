@@ -17,6 +17,7 @@
 #include "core/logger.h"
 #include "core/randomGetter.h"
 #include "core/reportFailures.h"
+#include "core/timerBeat.h"
 #include "messenger/messengerLayer.h"
 #include "net/TQencryptionStandard.h"
 #include "net/TQsendSlots.h"
@@ -29,6 +30,7 @@
 #include "roster/PXTmessenger.h"
 #include "roster/SleepHandlerTimer.h"
 #include "roster/autoMailDeleter.h"
+#include "roster/nameListPushTimer.h"
 #include "roster/rosterData.h"
 #include "roster/scanStarter.h"
 #include "roster/scanTimer.h"
@@ -59,6 +61,11 @@ const QString kProgramName = QStringLiteral("Paxtell");
 const QString kVersion = QStringLiteral(PAXTELL_VERSION_TEXT);
 const QString kAppVersionKey = QStringLiteral("appVersion");
 const QString kStartupStateKey = QStringLiteral("startupState");
+// The period of the timers that share one beat.
+constexpr int kMinuteMilliseconds = 60000;
+static_assert(scanTimer::tickPeriod == kMinuteMilliseconds &&
+              SleepHandlerTimer::tickPeriod == kMinuteMilliseconds &&
+              nameListPushTimer::periodMilliseconds == kMinuteMilliseconds);
 
 bool networkSetting(VKnetworking& networking, const char* key) {
     return networking.get(QString::fromLatin1(key)).toBoolean();
@@ -169,6 +176,13 @@ QString app::shortVersion() {
 void app::Event_Open() {
     const bool rebuildStore = m_environment.keyboard->commandKeyDown();
     m_random = std::make_unique<randomGetter>();
+    if (!m_environment.timers) {
+        // The program's timers that look every minute look together, at a moment of the minute
+        // drawn for this copy: at rest it then wakes once a minute, and programs started
+        // together do not all look in the same second.
+        m_environment.timers = timerBeat::drivers({}, kMinuteMilliseconds,
+                                                  m_random->getRandom(kMinuteMilliseconds, 1));
+    }
     m_singleCopy = std::make_unique<singleCopy>(
         creatorCode, [this] { bringToFront(); }, m_environment.runtimeFolder);
     if (ProcessDeclares::macProcessSameCreatorRunning(*m_singleCopy)) {

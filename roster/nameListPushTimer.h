@@ -15,13 +15,13 @@ class PXTmessenger;
 // and owned by the messenger, which must outlive it.
 // A push that is due is left out, and the interval counted again, when since the last turn the
 // messenger received listsLikeOursEnough lists that held all it knows: the group then pushes
-// about as often as a group of three or four would, whatever its size (each push goes to everybody,
-// so pushes that all make would grow with the square of the group), while a program that knows more
-// than the lists it hears keeps pushing.
+// about as often as a group of two or three would, growing only with the logarithm of its size
+// (each push goes to everybody, so pushes that all make would grow with the square of the group),
+// while a program that knows more than the lists it hears keeps pushing.
 class nameListPushTimer : public Timer {
 public:
     static constexpr int periodMilliseconds = 60000;
-    static constexpr qint32 listsLikeOursEnough = 2;
+    static constexpr qint32 listsLikeOursEnough = 1;
 
     explicit nameListPushTimer(PXTmessenger& messenger);
 

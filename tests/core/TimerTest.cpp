@@ -1,4 +1,5 @@
 #include "core/Timer.h"
+#include "tests/support/CountingTimer.h"
 #include "tests/support/ManualTimers.h"
 
 #include <QEventLoop>
@@ -8,23 +9,6 @@
 
 namespace pax {
 namespace {
-
-class CountingTimer : public Timer {
-public:
-    using Timer::Timer;
-    int actions = 0;
-    int modeDuringAction = -1;
-    std::function<void()> onAction;
-
-protected:
-    void Event_Action() override {
-        ++actions;
-        modeDuringAction = mode();
-        if (onAction) {
-            onAction();
-        }
-    }
-};
 
 TEST(Timer, ModesArmTheDriverAndASingleShotIsOffBeforeItsActionRuns) {
     ManualTimers timers;
